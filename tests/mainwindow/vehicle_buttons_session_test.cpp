@@ -16,6 +16,7 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/train_mode.h"
 #include "simulation/railcar.h"
 #include "simulation/rolling_stock_libraries.h"
 #include "simulation/train.h"
@@ -149,6 +150,48 @@ TEST_F(TVehicleButtonsSessionTest, FurtherClicksCoupleBehindUntilTheTrainLeavesT
     EXPECT_TRUE(refusal.endsWith(QStringLiteral("(outside track)"))) << refusal.toStdString();
     for (int32_t c = 0; c < train.CarCount(); ++c)
         EXPECT_EQ(train.GetCar(c)->Rail, piece) << "car " << c;
+}
+
+
+// The start-point button of the tool bar turns into the inversed-placement toggle in the mode: pressed,
+// the next vehicle faces the other way on its piece and stands the other way about in its train.
+TEST_F(TVehicleButtonsSessionTest, TheInversedPlacementToggleTurnsTheNextVehicle)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    // Two parallel straights 200 mm apart, one for each vehicle.
+    LayStraight(main);
+    TRailway &plan = main.Railway();
+    TRailMetrics metrics = plan.ReadRail(0).Metrics;
+    TJunctionPoint start;
+    start.Y = 200;
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 600, false));
+    plan.PushUndo();
+    main.ResetView();
+    EnterTrainRunning(main);
+    auto *toggle = main.findChild<QToolButton *>(QStringLiteral("SB_NewStartPoint_dntr_"));
+    ASSERT_NE(toggle, nullptr);
+    ASSERT_TRUE(toggle->isCheckable());
+    QToolButton *button = main.LibraryPanel()->PaletteButtons().front();
+    TTrainRunning &trains = *main.PlanEditor().TrainRunning();
+
+    for (const bool inversed : {false, true}) {
+        SCOPED_TRACE(inversed ? "toggle down" : "toggle up");
+        if (toggle->isChecked() != inversed)
+            LeftClickAt(toggle, QPoint(toggle->width() / 2, toggle->height() / 2));
+        ASSERT_EQ(toggle->isChecked(), inversed);
+        const double y = inversed ? 200 : 0;
+        const TRail *piece = plan.GetRail(inversed ? 1 : 0);
+        LeftClickAt(main.PaintBox(), PixelOf(main, 300, y));
+        ASSERT_TRUE(piece->Selected);
+        const int32_t before = trains.Stock.TrainCount();
+        Box.Shown.clear();
+        LeftClickAt(button, QPoint(button->width() / 2, button->height() / 2));
+        ASSERT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        ASSERT_EQ(trains.Stock.TrainCount(), before + 1);
+        const TRailcar &car = *trains.Stock.GetTrain(before)->GetCar(0);
+        EXPECT_EQ(car.Reversed, !inversed);
+        EXPECT_EQ(car.Orientation, inversed ? -1 : 1);
+    }
 }
 
 } // namespace VehicleButtonsSessionTest
