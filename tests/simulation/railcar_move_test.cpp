@@ -1,8 +1,8 @@
 /** @file railcar_move_test.cpp Moving a vehicle along the routes: across pieces laid either way, at free
  *  ends, through turnouts set for or against it, over a turntable; placing and turning about. */
-#include <gtest/gtest.h>
-
 #include <random>
+
+#include <gtest/gtest.h>
 
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/simulation/stock_fixture.h"
