@@ -1,5 +1,8 @@
 /** @file car_collisions_test.cpp Overlapping vehicles and their levels, coupling zones and the coupler
  *  contact, buffer stops. Vehicles are stood on the plan directly, without track. */
+#include <cmath>
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "simulation/car_collisions.h"
@@ -40,6 +43,28 @@ TEST_F(TCarCollisionsTest, CouplingZoneLiesBehindTheTip)
         for (size_t i = 0; i < 4; ++i) {
             EXPECT_NEAR(zone.X[i], xs[i], 1e-4) << i;
             EXPECT_NEAR(zone.Y[i], ys[i], 1e-4) << i;
+        }
+    }
+    // The same rectangle, seen from the tip, for tips anywhere and pointing any way.
+    std::mt19937 random(1234);
+    std::uniform_real_distribution<double> place(-3000, 3000);
+    std::uniform_real_distribution<double> heading(-360, 360);
+    std::uniform_real_distribution<double> width(5, 50);
+    for (int32_t trial = 0; trial < 50; ++trial) {
+        const double x = place(random), y = place(random), dir = heading(random);
+        const float a = float(width(random));
+        SCOPED_TRACE(testing::Message() << "tip " << x << ", " << y << " heading " << dir << " width " << a);
+        const TPolygonF zone = CouplingZone(J(x, y, dir), a, 0);
+        ASSERT_EQ(zone.X.size(), 4u);
+        const double ux = std::cos(dir * DegToRad), uy = std::sin(dir * DegToRad);
+        const double length = 4.5 * a;
+        const double along[] = {-0.75, -0.75 - length, -0.75 - length, -0.75};
+        const double side[] = {a / 2.0, a / 2.0, -a / 2.0, -a / 2.0};
+        for (size_t i = 0; i < 4; ++i) {
+            const double dx = zone.X[i] - x, dy = zone.Y[i] - y;
+            // Single-precision corners far from the origin: a few thousandths of a millimetre.
+            EXPECT_NEAR(dx * ux + dy * uy, along[i], 2e-3) << i;
+            EXPECT_NEAR(-dx * uy + dy * ux, side[i], 2e-3) << i;
         }
     }
 }

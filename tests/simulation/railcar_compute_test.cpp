@@ -1,6 +1,8 @@
 /** @file railcar_compute_test.cpp Placing a vehicle's parts on the track: the chord on curves, the curve
  *  limit and its messages, the centre bogie, heights on a grade, bogie angles, coupler looks. */
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,43 @@ TEST_F(TRailcarComputeTest, BodyIsAChordOfTheCurve)
         EXPECT_NEAR(std::fabs(car->FrontBogieAngle), half, 0.3);
         EXPECT_NEAR(std::fabs(car->RearBogieAngle), half, 0.3);
         EXPECT_LT(car->FrontBogieAngle * car->RearBogieAngle, 0);
+    }
+}
+
+// The same at random places on random curves: the body is a chord one body length long whose ends lie
+// on the track, wherever the front point stands on whichever piece and whichever way it faces.
+TEST_F(TRailcarComputeTest, BodyIsAChordAtRandomPlacesOnRandomCurves)
+{
+    std::mt19937 random(977);
+    std::uniform_real_distribution<double> radius(250, 1500);
+    std::uniform_real_distribution<double> unit(0, 1);
+    std::uniform_int_distribution<int32_t> parts(1, 4);
+    for (int32_t trial = 0; trial < 30; ++trial) {
+        Track.Pieces.clear();
+        const double r = radius(random);
+        const double length = 40 + unit(random) * 160;
+        const int32_t n = parts(random);
+        const bool reversed = unit(random) < 0.5;
+        const std::vector<TCurvedRail *> curves = Curve(r, 120, n);
+        const double arc = r * 120 * DegToRad;
+        const double partArc = arc / n;
+        // Far enough from both ends of the curve for the body to lie on it either way.
+        const double margin = 1.2 * length + 5;
+        const double along = margin + unit(random) * (arc - 2 * margin);
+        const int32_t k = std::min(n - 1, int32_t(along / partArc));
+        const double d = along - k * partArc;
+        SCOPED_TRACE(testing::Message() << "R" << r << " L" << length << " parts " << n << " piece " << k << " at " << d
+                                        << (reversed ? " reversed" : ""));
+        std::unique_ptr<TRailcar> car = MakeCar({.Length = length, .Bogies = true});
+        ASSERT_TRUE(car->PlaceOnRail(curves[size_t(k)], 0, d, reversed));
+        const TJunctionPoint &b0 = car->Body->Joints[0];
+        const TJunctionPoint &b1 = car->Body->Joints[1];
+        EXPECT_NEAR(FromCentre(b0, r), r, 1e-6);
+        EXPECT_NEAR(FromCentre(b1, r), r, 1.0);
+        EXPECT_NEAR(JointDistance(b0, b1), length, 1e-9);
+        const double half = std::asin(length / 2 / r) / DegToRad;
+        EXPECT_NEAR(std::fabs(car->FrontBogieAngle), half, 0.3);
+        EXPECT_NEAR(std::fabs(car->RearBogieAngle), half, 0.3);
     }
 }
 

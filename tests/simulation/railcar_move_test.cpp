@@ -1,5 +1,7 @@
 /** @file railcar_move_test.cpp Moving a vehicle along the routes: across pieces laid either way, at free
  *  ends, through turnouts set for or against it, over a turntable; placing and turning about. */
+#include <random>
+
 #include <gtest/gtest.h>
 
 #include "switchwork/straight_arrow_rail.h"
@@ -71,6 +73,47 @@ TEST_F(TRailcarMoveTest, MovingAndMovingBackCrossesPiecesLaidEitherWay)
         EXPECT_NEAR(FrontPoint(*car).X, 250 + c.D, 1e-9);
         Track.ClearMarks();
         ASSERT_TRUE(car->Move(false, c.D));
+        EXPECT_EQ(car->Rail, rail);
+        EXPECT_NEAR(car->Distance, distance, 1e-9);
+        EXPECT_EQ(car->Reversed, reversed);
+    }
+}
+
+// From random places on pieces laid either way, random moves land at the point that far along the
+// track, and moving back returns to the same piece, distance and facing. A move by nothing places the
+// vehicle again where it stands.
+TEST_F(TRailcarMoveTest, RandomMovesLandWhereTheTrackSaysAndMoveBack)
+{
+    std::mt19937 random(4711);
+    std::uniform_real_distribution<double> start(200, 300);
+    std::uniform_real_distribution<double> step(-150, 150);
+    const std::vector<bool> mixed{false, true, true, false, true};
+    for (int32_t trial = 0; trial < 40; ++trial) {
+        Track.Pieces.clear();
+        const std::vector<TRail *> pieces = Chain(mixed);
+        const double x = start(random);
+        const double d = step(random);
+        SCOPED_TRACE(testing::Message() << "x " << x << " d " << d);
+        std::unique_ptr<TRailcar> car = MakeCar({.Length = 40});
+        // Piece 2 runs towards -X: its route distance from its start end at x = 300.
+        ASSERT_TRUE(car->PlaceOnRail(pieces[2], 0, 300 - x, true));
+        ASSERT_NEAR(FrontPoint(*car).X, x, 1e-9);
+        const TRail *rail = car->Rail;
+        const double distance = car->Distance;
+        const bool reversed = car->Reversed;
+
+        Track.ClearMarks();
+        ASSERT_TRUE(car->Move(false, d));
+        EXPECT_NEAR(FrontPoint(*car).X, x - d, 1e-9);
+        EXPECT_NEAR(car->Body->Joints[0].X, x - d, 1e-9) << "the body follows the new front point";
+        EXPECT_NEAR(car->Body->Joints[1].X, x - d + 40, 1e-9);
+        const TJunctionPoint moved = car->Body->Joints[0];
+        car->Body->Joints[0].X += 7;
+        Track.ClearMarks();
+        ASSERT_TRUE(car->Move(false, 0));
+        EXPECT_NEAR(car->Body->Joints[0].X, moved.X, 1e-9) << "a move by nothing places the body again";
+        Track.ClearMarks();
+        ASSERT_TRUE(car->Move(false, -d));
         EXPECT_EQ(car->Rail, rail);
         EXPECT_NEAR(car->Distance, distance, 1e-9);
         EXPECT_EQ(car->Reversed, reversed);

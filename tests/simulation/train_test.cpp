@@ -1,6 +1,7 @@
 /** @file train_test.cpp A train: its cars laid coupler to coupler from the lead car, moving, coupling two
  *  trains, deleting and truncating, and its copy. */
 #include <cmath>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,44 @@ TEST_F(TTrainTest, CarsAreLaidCouplerToCouplerFromTheLeadCar)
                 EXPECT_EQ(car.GetCentre().X > train->GetCar(i - 1)->GetCentre().X, ol == 1) << "car " << i << " in order";
             }
         }
+    }
+}
+
+// Random trains on random curves: whatever the orientations, lengths, lead car and facing, the cars are
+// laid coupler to coupler and the lead car stays where it stood.
+TEST_F(TTrainTest, RandomTrainsOnRandomCurvesAreCoupled)
+{
+    std::mt19937 random(20261217);
+    std::uniform_real_distribution<double> radius(500, 1500);
+    std::uniform_real_distribution<double> length(60, 140);
+    std::uniform_real_distribution<double> shift(-200, 200);
+    std::uniform_int_distribution<int32_t> coin(0, 1);
+    for (int32_t trial = 0; trial < 20; ++trial) {
+        Track.Pieces.clear();
+        const double r = radius(random);
+        // An arc of about 2.4 m: the train, at most some 0.8 m on either side of the lead car, stays on it.
+        const double angle = 2400 / r * 180 / M_PI;
+        const uint8_t hand = uint8_t(coin(random));
+        TRail *piece = Track.CurveAfter(Track.Straight(J(-10, 0, 0), 10), r, angle, hand);
+        std::vector<int32_t> orientations;
+        std::vector<double> lengths;
+        for (int32_t i = 0; i < 4; ++i) {
+            orientations.push_back(coin(random) ? 1 : -1);
+            lengths.push_back(length(random));
+        }
+        const int32_t lead = std::uniform_int_distribution<int32_t>(0, 3)(random);
+        const bool reversed = coin(random) != 0;
+        const double at = piece->RouteLength(0) / 2 + shift(random);
+        SCOPED_TRACE(testing::Message() << "radius " << r << " hand " << int(hand) << " lead " << lead << " at " << at
+                                        << (reversed ? " reversed" : ""));
+        std::unique_ptr<TTrain> train = MakeTrain(orientations, lengths, lead);
+        TRailcar &leadCar = *train->GetCar(lead);
+        ASSERT_TRUE(leadCar.PlaceOnRail(piece, 0, at, reversed));
+        const TJunctionPoint leadFront = leadCar.Body->Joints[0];
+        ASSERT_TRUE(train->Compute());
+        EXPECT_NEAR(leadCar.Body->Joints[0].X, leadFront.X, 1e-9);
+        EXPECT_NEAR(leadCar.Body->Joints[0].Y, leadFront.Y, 1e-9);
+        ExpectCoupled(*train);
     }
 }
 
