@@ -15,6 +15,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "height_session_support.h"
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "figures/fig_rect.h"
@@ -33,6 +34,7 @@
 namespace HeightPickSessionTest {
 
 using namespace CommandsTest;
+using namespace HeightSessionSupport;
 
 using THeightPickSessionTest = TProgramSessionTest;
 
@@ -41,28 +43,7 @@ constexpr double PieceLength = 200; // mm
 // Three H0 straights end to end from the origin along +X, linked, as one undo step, fitted into the view.
 void LayThreeStraights(TForm_Main &main)
 {
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    metrics.ScaleName = QStringLiteral("H0");
-    TRailway &plan = main.Railway();
-    for (int i = 0; i < 3; ++i) {
-        TJunctionPoint start;
-        start.X = i * PieceLength;
-        plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, PieceLength, false));
-    }
-    plan.ReconnectAll(true);
-    plan.PushUndo();
-    main.Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
-}
-
-// A key as the window system delivers it to the window with the keyboard.
-void Key(TForm_Main &main, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(main.windowHandle(), key, modifiers);
-    QApplication::processEvents();
+    LayStraights(main, {PieceLength, PieceLength, PieceLength});
 }
 
 QImage PlanPicture(TForm_Main &main)

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QTest>
 
+#include "height_session_support.h"
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "layout/railway.h"
@@ -19,37 +20,9 @@
 namespace HeightRunSessionTest {
 
 using namespace CommandsTest;
+using namespace HeightSessionSupport;
 
 using THeightRunSessionTest = TProgramSessionTest;
-
-// Straights of the given lengths end to end from the origin along +X, linked, as one undo step, fitted
-// into the view.
-void LayStraights(TForm_Main &main, const std::vector<double> &lengths)
-{
-    TRailMetrics metrics;
-    metrics.Gauge = 16.5;
-    metrics.Scale = 87;
-    metrics.ScaleName = QStringLiteral("H0");
-    TRailway &plan = main.Railway();
-    double x = 0;
-    for (double length : lengths) {
-        TJunctionPoint start;
-        start.X = x;
-        plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, length, false));
-        x += length;
-    }
-    plan.ReconnectAll(true);
-    plan.PushUndo();
-    main.Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
-}
-
-void Key(TForm_Main &main, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(main.windowHandle(), key, modifiers);
-    QApplication::processEvents();
-}
 
 // Characters typed on the plan view as the keyboard delivers them.
 void TypeOnPlan(TForm_Main &main, const QString &text)

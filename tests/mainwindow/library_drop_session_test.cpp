@@ -124,15 +124,19 @@ protected:
         QApplication::sendEvent(window, &event);
         QApplication::processEvents();
     }
+    /** Scrolls the palette to a button, as the user would for a part far down it; @return its middle */
+    QPoint ScrolledMiddle(QToolButton *button)
+    {
+        if (auto *scroller = Main->LibraryPanel()->findChild<QScrollArea *>())
+            scroller->ensureWidgetVisible(button);
+        QApplication::processEvents();
+        return QPoint(button->width() / 2, button->height() / 2);
+    }
     /** Presses the left button on a palette button and leaves it to the right, over the library panel. */
     void StartDrag(QToolButton *button)
     {
         ASSERT_NE(button, nullptr);
-        // A part far down the palette is scrolled to first, as the user would.
-        if (auto *scroller = Main->LibraryPanel()->findChild<QScrollArea *>())
-            scroller->ensureWidgetVisible(button);
-        QApplication::processEvents();
-        const QPoint middle(button->width() / 2, button->height() / 2);
+        const QPoint middle = ScrolledMiddle(button);
         Mouse(QEvent::MouseButtonPress, button, middle, Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseMove, button, middle + QPoint(3, 0), Qt::NoButton, Qt::LeftButton);
         Mouse(QEvent::MouseMove, button, QPoint(button->width() + 4, middle.y()), Qt::NoButton, Qt::LeftButton);
@@ -142,10 +146,7 @@ protected:
     void ClickButton(QToolButton *button)
     {
         ASSERT_NE(button, nullptr);
-        if (auto *scroller = Main->LibraryPanel()->findChild<QScrollArea *>())
-            scroller->ensureWidgetVisible(button);
-        QApplication::processEvents();
-        const QPoint middle(button->width() / 2, button->height() / 2);
+        const QPoint middle = ScrolledMiddle(button);
         Mouse(QEvent::MouseButtonPress, button, middle, Qt::LeftButton, Qt::LeftButton);
         Mouse(QEvent::MouseButtonRelease, button, middle, Qt::LeftButton, Qt::NoButton);
     }
