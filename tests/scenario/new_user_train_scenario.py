@@ -58,13 +58,16 @@ Failure = sd.StepFailure
 check = sd.check
 
 
-def unwrapped(runs):
-    """Runs of bins (from, to, red) as angles in degrees, a run across the left end of the range joined,
-    ordered from the end of the widest empty stretch of the circle on (angles may then pass 180)."""
+def unwrapped(runs, joins=2, shortest=0):
+    """Runs of bins (from, to, red) as angles in degrees, a run across the left end of the range joined to
+    the one at the right end when at most `joins` bins apart, runs under `shortest` bins dropped only then
+    (a vehicle across the end of the range may show as a sliver there), ordered from the end of the widest
+    empty stretch of the circle on (angles may then pass 180)."""
     full = round(360 / BIN)
-    if len(runs) > 1 and runs[0][0] <= -full // 2 + 1 and runs[-1][1] >= full // 2 - 1:
+    if len(runs) > 1 and runs[0][0] + full - runs[-1][1] <= joins:
         first = runs.pop(0)
         runs[-1] = [runs[-1][0], first[1] + full, runs[-1][2] + first[2]]
+    runs = [run for run in runs if run[1] - run[0] >= shortest]
     if len(runs) > 1:
         gaps = [(runs[i][0] - runs[i - 1][1]) % full for i in range(len(runs))]
         start = max(range(len(runs)), key=lambda i: gaps[i])
@@ -410,7 +413,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
             else:
                 runs.append([key, key, bins[key][1]])
         # Joint marks and grid lines are a bin or two wide; a vehicle is many.
-        return unwrapped([run for run in runs if run[1] - run[0] >= 5])
+        return unwrapped(runs, joins=2, shortest=5)
 
     def coverage(self, s):
         """Per slice of the circle (keys of BIN degrees, 0 to 360): how many pixels differ from the bare
