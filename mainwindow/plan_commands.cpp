@@ -428,6 +428,7 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     else
         Host.SetStatusText(QString());
     Host.UpdateEditCommands();
+    Host.ActivateMainWindow();
     return ok;
 }
 

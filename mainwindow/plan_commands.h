@@ -51,6 +51,9 @@ public:
     virtual void ShowTrackHeights() = 0;
     /** Recomputes which commands are available and repaints the plan view. */
     virtual void UpdateEditCommands() = 0;
+    /** Gives the main window the keyboard when another window holds it (the layers window the opened
+     *  plan showed), so that the plan's keys reach the plan. */
+    virtual void ActivateMainWindow() = 0;
     /** Shows a text in the status bar's message panel (empty: clears it). */
     virtual void SetStatusText(const QString &text) = 0;
     /** Returns the text the status bar's message panel shows. */

@@ -326,6 +326,16 @@ void TCommandWiring::UpdateEditCommands()
     UpdatePasteCommand();
 }
 
+// The window system answers activations later: the layers window the open has just shown is not yet the
+// active window, so asking whether the main window is active would say yes and leave the keyboard to the
+// layers window a moment later. The request is made whatever the state says; for the active window it
+// changes nothing. A minimised or hidden window is left as it is.
+void TCommandWiring::ActivateMainWindow()
+{
+    if (Window.isVisible() && !Window.isMinimized())
+        Window.activateWindow();
+}
+
 void TCommandWiring::ShowWheelsetInfo()
 {
     Window.ShowWheelsetInfo();

@@ -81,6 +81,7 @@ public:
     void StartPostOpenNotices() override;
     void ShowTrackHeights() override;
     void UpdateEditCommands() override;
+    void ActivateMainWindow() override;
     void SetStatusText(const QString &text) override;
     QString StatusText() const override;
     void ShowWaitCursor(bool waiting) override;

@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include "layout/plan_reader.h"
@@ -153,6 +154,35 @@ TEST_F(TCommandWiringTest, TheLayersItemShowsAndHidesTheLayersWindow)
     EXPECT_TRUE(item->isChecked());
     Wiring->LayersWindow().close();
     EXPECT_FALSE(item->isChecked()) << "closing the window unchecks its item";
+}
+
+// A plan whose layers carry their own visibility opens with the layers window shown; the keyboard then
+// stays with the main window, so the plan's keys (Delete, the arrows, Tab) reach the plan, not the list.
+TEST_F(TCommandWiringTest, APlanThatShowsTheLayersWindowLeavesTheKeyboardWithTheMainWindow)
+{
+    const QString fixture = PathOf(QStringLiteral("layered.olph"));
+    {
+        TRailway source;
+        TLayers layers(3);
+        layers[2].State = TLayerState::Hidden;
+        source.SetLayers(layers, 0);
+        source.AddRail(RailwayTest::Straight(0, 0, 0));
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, fixture, false).Size, 0);
+    }
+    Window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 5000));
+    Host.OpenNames.push_back(fixture);
+    Choose(FileMenu, "Open1");
+    ASSERT_EQ(Shown().RailCount(), 1);
+    ASSERT_TRUE(Wiring->LayersWindow().isVisible()) << "the plan's own layer visibility shows the layers window";
+    // The window system answers activations later: wait until both windows' activations are through.
+    QTest::qWait(0);
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 5000))
+        << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
+    for (int i = 0; i < 10; ++i)
+        QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), Window) << "the layers window took the keyboard after the open";
 }
 
 TEST_F(TCommandWiringTest, TypingALayerCaptionSuspendsTheEditKeys)

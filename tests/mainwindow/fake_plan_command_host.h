@@ -25,6 +25,7 @@ public:
     int PostOpenNotices = 0;
     int TrackHeightsShown = 0;      ///< times the track-heights display was switched on
     int EditCommandUpdates = 0;
+    int MainWindowActivations = 0;
     QString LastStatus;
     bool AutoSaveRunning = false;
     int EventsProcessed = 0;
@@ -52,6 +53,7 @@ public:
     void StartPostOpenNotices() override { ++PostOpenNotices; }
     void ShowTrackHeights() override { ++TrackHeightsShown; }
     void UpdateEditCommands() override { ++EditCommandUpdates; }
+    void ActivateMainWindow() override { ++MainWindowActivations; }
     void SetStatusText(const QString &text) override { LastStatus = text; }
     QString StatusText() const override { return LastStatus; }
     void ShowWaitCursor(bool waiting) override { WaitCursors.append(waiting); }

@@ -72,6 +72,7 @@ TEST_F(TPlanCommandsTest, SaveAsThenOpenGivesTheSamePlan)
     EXPECT_TRUE(Files->Saved);
     EXPECT_TRUE(Host.LastZoomToFit);
     EXPECT_EQ(Host.LayersWindowShown, 1) << "moving a piece to the unset layer 3 hid that layer";
+    EXPECT_EQ(Host.MainWindowActivations, 1) << "the keyboard goes back to the main window once the plan is in";
     EXPECT_EQ(Files->RecentFiles, QStringList{PathOf(QStringLiteral("yard.olph"))});
 
     // Saving again writes to the same name without a dialog.

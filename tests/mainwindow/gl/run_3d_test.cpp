@@ -265,8 +265,11 @@ protected:
         QApplication::processEvents();
     }
 
+    // The key goes where the window system sends it: to the widget of that window that has the focus.
     static void PressKey(QWidget *to, int key, const QString &text)
     {
+        if (QWidget *focus = QApplication::focusWidget(); focus && focus->window() == to->window())
+            to = focus;
         QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
         QApplication::sendEvent(to, &press);
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
