@@ -261,6 +261,9 @@ public:
     void SelectAllVehicles();
     /** Inverts the selection of every vehicle. */
     void InvertVehicleSelection();
+    /** Selects the whole train of the current free coupler end, or else every train with a selected
+     *  vehicle. */
+    void SelectVehicleTrains();
     /** Turns the selected vehicles round (none selected: the vehicle placed last) and stores one
      *  rolling-stock undo step when one turned. */
     TEditorResult TurnVehicles();

@@ -64,6 +64,13 @@ void TEditor::InvertVehicleSelection()
     Trains->Stock.InvertSelection();
 }
 
+void TEditor::SelectVehicleTrains()
+{
+    if (!Trains || !Mode.On())
+        return;
+    Trains->Stock.SelectWholeTrains();
+}
+
 // Every selected vehicle (none selected: the vehicle placed last) takes the other orientation in its
 // train; a lead car is also turned end for end on its stretch of track, since its train is placed from
 // it. Each train that had a vehicle turned is placed again.

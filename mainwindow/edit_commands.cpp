@@ -76,6 +76,11 @@ void TEditCommands::Cut()
     std::optional<TCommandMessage> failure;
     SerializePlanToText(Plan, false, TMarkerMode::AtTrackLayer, Host.TrainMode(), &failure);
     ShowCommandMessageIfAny(failure);
+    // What could not be put on the clipboard stays in the plan: a cut must not lose it.
+    if (failure) {
+        Host.UpdateEditCommands();
+        return;
+    }
     TPlanEdit edit(Plan);
     edit.Plan().DeleteSelection();
     if (Plan.RailCount() == 0)
@@ -239,6 +244,8 @@ void TEditCommands::UndoStep(bool redo)
             Plan.Redo();
         else
             Plan.Undo();
+        // A step refused leaves no relink to take the silence: later relinks warn again.
+        Plan.PairCheckList.clear();
         TJunctionPoints ends;
         Plan.GetFreeEnds(TFreeEndFilter::All, ends);
         if (ends.empty() || Plan.SelectedRailCount() > 0) {

@@ -56,7 +56,7 @@ public:
 
     /** Copies the selection to the clipboard (also while the editor is busy). */
     void Copy();
-    /** Copies the selection, then deletes it with an undo step. */
+    /** Copies the selection, then deletes it with an undo step; when the copy fails the selection stays. */
     void Cut();
     /** Pastes the clipboard's plan text; a refused paste changes nothing. @return whether it pasted */
     bool Paste();

@@ -220,6 +220,10 @@ public:
     bool SelectionOverlaps() const;
     /** Inverts every car's selection; CurrentPoint −1. */
     void InvertSelection();
+    /** Selects whole trains: with a current free coupler end every car of the train it belongs to (ends
+     *  2i and 2i + 1 are train i's), else every car of each train that has a selected car. A current end
+     *  past the list selects nothing. CurrentPoint stays. */
+    void SelectWholeTrains();
     /** Selects the cars whose frame outline lies strictly inside the rectangle of picture pixels of the
      *  view (corners in any order); without `addToSelection` the selection is cleared first. */
     void SelectInRect(const TPlanView &view, int32_t x1, int32_t y1, bool addToSelection, int32_t y2, int32_t x2);

@@ -135,6 +135,20 @@ void TRollingStock::InvertSelection()
     CurrentPoint = -1;
 }
 
+void TRollingStock::SelectWholeTrains()
+{
+    if (CurrentPoint >= 0) {
+        // Every train offers two ends while the power is off, so end k is train k / 2's.
+        const int32_t train = CurrentPoint / 2;
+        if (train < TrainCount())
+            Trains[size_t(train)]->SelectAll();
+        return;
+    }
+    for (const std::unique_ptr<TTrain> &train : Trains)
+        if (train->SelectedCarCount() > 0)
+            train->SelectAll();
+}
+
 // The frame must lie strictly inside the band, which is rounded to whole plan mm. A car whose frame
 // has no points counts as inside. A car whose box stays off the band's inside cannot have a frame
 // point in it and is passed over without placing its frame.

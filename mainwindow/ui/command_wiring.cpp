@@ -457,7 +457,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         case TTrainEdit::Redo: editor.UndoVehicles(true); break;
         case TTrainEdit::SelectAll: editor.SelectAllVehicles(); break;
         case TTrainEdit::InvertSelection: editor.InvertVehicleSelection(); break;
-        case TTrainEdit::SelectTrackSection: break;
+        case TTrainEdit::SelectTrackSection: editor.SelectVehicleTrains(); break;
         }
     };
     WireSettingsCommands(window);

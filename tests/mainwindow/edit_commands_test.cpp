@@ -10,6 +10,7 @@
 #include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
 #include "mainwindow/ui/qt_plan_clipboard.h"
+#include "tests/layout/fake_plan_clipboard.h"
 
 namespace EditCommandsTest {
 
@@ -87,6 +88,26 @@ TEST_F(TEditCommandsTest, CutCopyAndPasteGoThroughTheSystemClipboard)
     Edits->Undo();
     EXPECT_EQ(PieceStarts(), (std::vector<int>{0}));
     EXPECT_TRUE(Box.Shown.empty());
+}
+
+// A cut whose copy the clipboard refused says so and deletes nothing: the selection is nowhere else.
+TEST_F(TEditCommandsTest, ACutTheClipboardRefusesKeepsTheSelection)
+{
+    TRecordingPlanClipboard refusing;
+    refusing.Accept = false;
+    TPlanClipboard *previous = SetPlanClipboard(&refusing);
+    AddChain(3);
+    Plan->SetRailSelected(2, true);
+    Plan->PushUndo();
+    const int32_t top = Plan->UndoTop();
+    Edits->Cut();
+    SetPlanClipboard(previous);
+    EXPECT_EQ(refusing.Puts, 1);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.LastMessage(), QStringLiteral("Copy to clipboard failed."));
+    EXPECT_EQ(PieceStarts(), (std::vector<int>{0, 100, 200}));
+    EXPECT_EQ(SelectedPieces(), (std::vector<int>{2}));
+    EXPECT_EQ(Plan->UndoTop(), top) << "no undo step";
 }
 
 TEST_F(TEditCommandsTest, CuttingEveryPieceMakesTheStartPointActive)
@@ -390,15 +411,36 @@ TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
     }
 }
 
-TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistory)
+// Two pieces of a pair the program warns about: relinking them after an undo or a redo warns of
+// nothing, and the next relink of an edit warns again.
+TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistoryWithoutPairWarnings)
 {
-    AddChain(1);
-    PushedUndo(*Plan, Plan->AddRail(RailwayTest::Straight(100, 0, 0)));
+    TRailMetrics roco = RailwayTest::H0Metrics();
+    roco.Producer = QStringLiteral("Roco");
+    roco.ScaleName = QStringLiteral("H0");
+    const auto piece = [&roco](double x) {
+        return std::make_unique<TStraightRail>("42213", "42213", roco, RailwayTest::At(x, 0, 0), 100, false);
+    };
+    Plan->AddRail(piece(0));
+    Plan->PushUndo();
+    PushedUndo(*Plan, Plan->AddRail(piece(100)));
+    Box.Answer(mrOk, false);
+    Plan->ReconnectAll(false);
+    ASSERT_EQ(Box.Shown.size(), 1u) << "the pair is one the program warns about";
+    Box.Shown.clear();
+
     Edits->Undo();
     EXPECT_EQ(Plan->RailCount(), 1);
     Edits->Redo();
     EXPECT_EQ(Plan->RailCount(), 2);
+    EXPECT_EQ(Plan->ReadRail(0).Joints[1].Neighbour, &Plan->ReadRail(1)) << "relinked";
+    Edits->Redo(); // nothing left to redo
     EXPECT_TRUE(Box.Shown.empty());
+
+    Plan->UnlinkRails(false);
+    Box.Answer(mrOk, false);
+    Plan->ReconnectAll(false);
+    EXPECT_EQ(Box.Shown.size(), 1u) << "an edit's relink warns again";
 }
 
 } // namespace EditCommandsTest
