@@ -81,8 +81,8 @@ protected:
     }
 };
 
-// One user action, one undo step; the step undoes the whole action. Delete with a free end active and
-// a selection beside it removes both, which is still one step.
+// One user action, one undo step; the step undoes the whole action and redo gives it back. Delete with a
+// free end active and a selection beside it removes both, which is still one step.
 TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
 {
     struct Case {
@@ -112,6 +112,13 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
              plan.SetFigureSelected(1, true);
          },
          [this] { Trigger("EditCut"); }},
+        {"Edit › Paste",
+         [this](TRailway &plan) {
+             plan.SetRailSelected(1, true);
+             plan.SetFigureSelected(2, true);
+             Trigger("EditCopy");
+         },
+         [this] { Trigger("EditPaste"); }},
         {"Group",
          [](TRailway &plan) {
              plan.SetFigureSelected(0, true);
@@ -166,11 +173,17 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
         const QString before = Text();
         const int32_t top = plan.UndoTop();
         c.act();
-        EXPECT_NE(Text(), before) << "the command changed the plan";
+        const QString after = Text();
+        EXPECT_NE(after, before) << "the command changed the plan";
         EXPECT_EQ(plan.UndoTop(), top + 1);
         Trigger("EditUndo");
         EXPECT_EQ(Text(), before);
         EXPECT_EQ(plan.UndoTop(), top);
+        // Redo gives the command's result back, and undo takes it away again.
+        Trigger("EditRedo");
+        EXPECT_EQ(Text(), after);
+        Trigger("EditUndo");
+        EXPECT_EQ(Text(), before);
         // The next case starts from the plan as it was built, with nothing selected.
         while (plan.UndoTop() > Built)
             plan.Undo();
