@@ -11,6 +11,7 @@
 #include <QMenuBar>
 #include <QScrollBar>
 #include <QComboBox>
+#include <QFile>
 #include <QWheelEvent>
 #include <QToolButton>
 #include <QToolTip>
@@ -135,6 +136,18 @@ TEST_F(TMainWindowViewTest, ThePictureButtonLoadsAndRemovesThePicture)
     EXPECT_EQ(Main->Railway().Background().FileName, picture);
     EXPECT_EQ(Shown().size(), QSize(40, 30));
     EXPECT_TRUE(button->isChecked());
+
+    // Removed again and its file deleted: the undo says it cannot load the picture and the button stays up.
+    item->trigger();
+    ASSERT_FALSE(button->isChecked());
+    ASSERT_TRUE(QFile::remove(picture));
+    Box.Shown.clear();
+    Item("EditUndo")->trigger();
+    EXPECT_EQ(Box.Shown.size(), 1u);
+    EXPECT_TRUE(Box.LastMessage().contains(QStringLiteral("yard.bmp"))) << Box.LastMessage().toStdString();
+    EXPECT_FALSE(button->isChecked());
+    EXPECT_FALSE(item->isChecked());
+    EXPECT_TRUE(Shown().isNull());
 }
 
 TEST_F(TMainWindowViewTest, AnUnreadablePictureLeavesTheButtonUp)
