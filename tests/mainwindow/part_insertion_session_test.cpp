@@ -369,6 +369,43 @@ TEST_F(TPartInsertionSessionTest, TheEndADeletedPieceLeavesFreeIsWhereTheNextPar
     EXPECT_EQ(plan.ReadRail(2).Joints[0].Neighbour, &plan.ReadRail(0)) << "laid at the freed end";
 }
 
+// Three straights laid with the part button and nothing selected: each Delete key press on the plan view
+// removes the last piece and makes the end that held it active, so three presses remove the run backwards.
+// Undo brings the run back piece by piece.
+TEST_F(TPartInsertionSessionTest, DeletePressesRemoveARunOfPiecesBackwards)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    for (int i = 0; i < 3; ++i)
+        Click(main, "Straight");
+    ASSERT_EQ(plan.RailCount(), 3);
+    ASSERT_EQ(plan.SelectedRailCount(), 0);
+    std::vector<TCoord> starts; // joint 0 of each piece, where it met its predecessor
+    for (int32_t i = 0; i < 3; ++i)
+        starts.push_back(TCoord{plan.ReadRail(i).Joints[0].X, plan.ReadRail(i).Joints[0].Y});
+    const QString laid = TextOf(plan);
+    main.PaintBox()->setFocus();
+    for (int32_t left = 2; left >= 0; --left) {
+        SCOPED_TRACE(left);
+        KeyClick(main.PaintBox(), Qt::Key_Delete);
+        QApplication::processEvents();
+        ASSERT_EQ(plan.RailCount(), left);
+        if (left == 0)
+            break;
+        TJunctionPoint active;
+        ASSERT_GE(plan.CurrentFreePoint(), 0);
+        plan.GetCurrentFreePoint(active);
+        EXPECT_EQ(active.Owner, &plan.ReadRail(left - 1)) << "the predecessor's end is active";
+        EXPECT_NEAR(active.X, starts[size_t(left)].X, 0.01);
+        EXPECT_NEAR(active.Y, starts[size_t(left)].Y, 0.01);
+    }
+    for (int i = 0; i < 3; ++i)
+        main.Action(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(plan.RailCount(), 3);
+    EXPECT_EQ(TextOf(plan), laid);
+}
+
 // Straights laid one after the other with the part button, Space and the repeat command run past the edge of
 // the view: the view follows, so that the active free end lies inside the plan view after each piece, at
 // the zoom the user chose. The view does not move while the end stays well inside.

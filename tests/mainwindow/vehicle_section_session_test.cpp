@@ -1,6 +1,7 @@
 // Edit › Select track section in the train-running mode selects whole trains: on the demo plan a click on
 // one car and then the menu item selects every car of that car's train and none of the other train; a
-// free coupler end chosen with Next free end selects the train that end belongs to.
+// free coupler end chosen with Next free end selects the train that end belongs to. Select all and invert
+// act on the vehicles alone.
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
@@ -37,7 +38,7 @@ protected:
     }
 };
 
-TEST_F(TVehicleSectionTest, SelectTrackSectionSelectsTheWholeTrainOfTheClickedCarOrOfTheCurrentEnd)
+TEST_F(TVehicleSectionTest, SectionSelectsWholeTrainsAndTheSelectionCommandsActOnVehiclesAlone)
 {
     TForm_Main &main = StartOnTheDemoPlan();
     ASSERT_EQ(Stock().TrainCount(), 2) << "the demo plan's trains";
@@ -71,6 +72,16 @@ TEST_F(TVehicleSectionTest, SelectTrackSectionSelectsTheWholeTrainOfTheClickedCa
     expected[size_t(other)] = Stock().GetTrain(other)->CarCount();
     EXPECT_EQ(SelectedPerTrain(), expected) << "the current end's train, whole";
     EXPECT_EQ(main.Railway().SelectedRailCount(), 0) << "no piece of the plan is selected";
+
+    // Select all selects every vehicle and no piece; invert then leaves none selected.
+    ChooseEditItem("SelectAll1");
+    EXPECT_EQ(SelectedPerTrain(),
+              (std::vector<int32_t>{Stock().GetTrain(0)->CarCount(), Stock().GetTrain(1)->CarCount()}));
+    EXPECT_EQ(main.Railway().SelectedRailCount(), 0);
+    EXPECT_EQ(main.Railway().SelectedFigureCount(), 0);
+    ChooseEditItem("InvertSelection1");
+    EXPECT_EQ(Stock().SelectedCarCount(), 0);
+    EXPECT_EQ(main.Railway().SelectedRailCount(), 0);
 }
 
 } // namespace VehicleSectionSessionTest
