@@ -179,6 +179,11 @@ TEST_F(TPlanEditStepsTest, EveryPlanCommandIsOneUndoStepThatUndoesItExactly)
         Trigger("EditUndo");
         EXPECT_EQ(Text(), before);
         EXPECT_EQ(plan.UndoTop(), top);
+        // The layers window shows the layers the undo brought back, the active one current.
+        ASSERT_EQ(Layers().List()->topLevelItemCount(), int(plan.Layers().size()));
+        for (int32_t k = 0; k < int32_t(plan.Layers().size()); ++k)
+            EXPECT_EQ(LayerRow(k)->text(0), plan.LayerCaption(k)) << k;
+        EXPECT_EQ(Layers().List()->currentItem(), LayerRow(plan.ActiveLayer()));
         // Redo gives the command's result back, and undo takes it away again.
         Trigger("EditRedo");
         EXPECT_EQ(Text(), after);
