@@ -294,6 +294,56 @@ TEST_F(TTrainsKeptThroughEditsTest, UndoAfterARunKeepsTheTrainsWhereTheRunLeftTh
     ExpectTrainsOnEntry(runEnd);
 }
 
+// In the mode, Edit › Undo after a run puts the trains back where the run found them and Redo where it
+// left them; the plan's own history gets no step while the mode is on.
+TEST_F(TTrainsKeptThroughEditsTest, UndoInTheModeTakesTheRunBackAndRedoGivesItAgain)
+{
+    StartOnTheDemoPlan();
+    ASSERT_TRUE(CarNamed(QStringLiteral("Diesel")) && ButtonOf(QStringLiteral("Diesel")));
+    const std::vector<TCoord> beforeRun = VehicleCentres();
+    const TCoord start = CarNamed(QStringLiteral("Diesel"))->GetCentre();
+    const auto driven = [&] {
+        const TCoord now = CarNamed(QStringLiteral("Diesel"))->GetCentre();
+        return std::hypot(now.X - start.X, now.Y - start.Y);
+    };
+    bool throttled = false;
+    const int32_t planSteps = Main->Railway().UndoTop();
+    PowerOnFor(Main->RunControl(), *Clock, 20000, [&] {
+        if (!throttled) {
+            Click(ButtonOf(QStringLiteral("Diesel")));
+            WheelThrottle(Frame(), 6);
+            throttled = true;
+        }
+        return driven() > 150;
+    });
+    ASSERT_GT(driven(), 150) << "the diesel drove";
+    const std::vector<TCoord> runEnd = VehicleCentres();
+    const auto expectAt = [this](const std::vector<TCoord> &expected) {
+        const std::vector<TCoord> now = VehicleCentres();
+        ASSERT_EQ(now.size(), expected.size());
+        for (size_t i = 0; i < now.size(); ++i) {
+            EXPECT_NEAR(now[i].X, expected[i].X, 0.5) << "vehicle " << i;
+            EXPECT_NEAR(now[i].Y, expected[i].Y, 0.5) << "vehicle " << i;
+        }
+    };
+    QMenu *edit = Main->Action(QStringLiteral("Edit1"))->menu();
+    QAction *undo = Main->Action(QStringLiteral("EditUndo"));
+    QAction *redo = Main->Action(QStringLiteral("EditRedo"));
+    ASSERT_TRUE(undo->isEnabled()) << "the run's end is a step of the rolling stock";
+    ChooseFromMenu(edit, undo);
+    {
+        SCOPED_TRACE("the run undone");
+        expectAt(beforeRun);
+    }
+    ASSERT_TRUE(redo->isEnabled());
+    ChooseFromMenu(edit, redo);
+    {
+        SCOPED_TRACE("the run redone");
+        expectAt(runEnd);
+    }
+    EXPECT_EQ(Main->Railway().UndoTop(), planSteps) << "no step of the plan's own history in the mode";
+}
+
 // Each straight under the diesel's train clicked and cut in two with the context menu at a point near one of its
 // ends: the mode entered again finds every vehicle where it stood.
 TEST_F(TTrainsKeptThroughEditsTest, CuttingTheStraightUnderATrainInTwoKeepsTheTrainWhereItStood)
