@@ -76,6 +76,8 @@ TPlanView TPlanViewWidget::PaintView() const
     TPlanView view = View;
     if (!view.Brushes.Noise)
         view.Brushes = Noise.Brushes();
+    // The start point's marker and the pieces' start ticks are sized by the plan's library sleeper width.
+    view.LibrarySleeperWidth = Plan.LibrarySleeperWidth();
     // Taken once per picture, so that the pieces do not each read the settings while it is drawn.
     if (!view.Options)
         view.Options = TDrawOptions::FromSettings();

@@ -2,6 +2,8 @@
 // chooser are clicked with synthetic mouse events to lay an oval of curves and straights with a turnout
 // and a siding ending in a buffer stop; the plan is saved and opened again: the oval is closed and the
 // plan is the same. Pictures of the window before saving and after reopening go to the test output.
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -13,6 +15,7 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -221,6 +224,40 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.StartPointShown(), 1);
     EXPECT_EQ(plan.CurrentFreePoint(), 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+}
+
+// A start point placed with a click on the plan view shows as the current end: a red dart whose length
+// is the current library's sleeper width / 1.75, drawn through the screen's view.
+TEST_F(TPartInsertionSessionTest, ANewStartPointShowsARedDartSizedByTheLibrary)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    ASSERT_GT(plan.LibrarySleeperWidth(), 10);
+    main.Action(QStringLiteral("NewStartPoint1"))->trigger();
+    QApplication::processEvents();
+    TPlanViewWidget *view = main.PaintBox();
+    const QPoint at(view->width() / 3, view->height() / 3);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    ASSERT_EQ(plan.StartPointShown(), 1);
+    ASSERT_EQ(plan.CurrentFreePoint(), 0);
+    view->repaint();
+    const QImage picture = view->grab().toImage();
+    // The red fill lies between the end and the dart's tip, along the start point's direction.
+    const double length = plan.LibrarySleeperWidth() / 1.75 * main.View().Zoom;
+    const TPoint end = main.View().PlanToScreen(plan.StartPoint().X, plan.StartPoint().Y);
+    int red = 0, farthest = 0;
+    for (int y = end.Y - 40; y <= end.Y + 40; ++y)
+        for (int x = end.X - 40; x <= end.X + 40; ++x)
+            if (picture.rect().contains(x, y) && QColor(picture.pixel(x, y)) == QColor(Qt::red)) {
+                ++red;
+                farthest = std::max(farthest, int(std::hypot(x - end.X, y - end.Y)));
+            }
+    picture.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/new_start_point.png"));
+    EXPECT_GT(red, 5) << "the current end is filled red";
+    EXPECT_NEAR(farthest, length, 2.5) << "the dart reaches the library's sleeper width / 1.75";
 }
 
 // A turnout whose library part offers signals to choose from opens the accessory chooser as soon as it is
