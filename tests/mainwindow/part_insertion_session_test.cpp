@@ -22,6 +22,7 @@
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "editing/editor_insert.h"
+#include "foundation/settings_rec.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
@@ -35,6 +36,8 @@
 #include "mainwindow/ui/start_point_dialog.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/test_support.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
 
 namespace PartInsertionSessionTest {
 
@@ -258,6 +261,77 @@ TEST_F(TPartInsertionSessionTest, ANewStartPointShowsARedDartSizedByTheLibrary)
     picture.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/new_start_point.png"));
     EXPECT_GT(red, 5) << "the current end is filled red";
     EXPECT_NEAR(farthest, length, 2.5) << "the dart reaches the library's sleeper width / 1.75";
+}
+
+// A right-hand turnout laid from its straight end, clicked on its branch and flipped left to right from the
+// Edit menu: it becomes its counterpart, the left-hand turnout, in the points-first order, each of its
+// ends mirrored about one vertical line, its branch turning the other way, and the view shows the branch
+// where it now lies.
+TEST_F(TPartInsertionSessionTest, ATurnoutLaidFromItsStraightEndFlipsIntoItsCounterpart)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    Click(main, "Turnout right 15", "SB_RightArrowRight");
+    ASSERT_EQ(plan.RailCount(), 1);
+    auto *turnout = dynamic_cast<TStraightArrowRail *>(plan.GetRail(0));
+    ASSERT_NE(turnout, nullptr);
+    ASSERT_EQ(turnout->Anchor, 0) << "laid from its straight end";
+    EXPECT_EQ(turnout->GetCurveDirection(), 0);
+    main.ZoomToFit1_dntr_Click();
+    Settings.ShowGrid = false;
+    main.PaintBox()->PlanChanged();
+    struct TEnds {
+        TJunctionPoint Points, Straight, Diverging;
+    };
+    const auto ends = [&] {
+        return TEnds{turnout->Joints.at(size_t(turnout->PointsJoint())),
+                     turnout->Joints.at(size_t(turnout->StraightEndJoint())),
+                     turnout->Joints.at(size_t(turnout->DivergingEndJoint()))};
+    };
+    const TEnds before = ends();
+    // Half way along the branch: the middle of the curve, well away from the straight route.
+    const auto branchPixel = [&] {
+        TJunctionPoint at;
+        turnout->Curve->GetDataAt(0, at, turnout->Curve->GetLength() / 2);
+        const TPoint p = main.View().PlanToScreen(at.X, at.Y);
+        return QPoint(p.X, p.Y);
+    };
+    const QPoint branch = branchPixel();
+    QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, branch);
+    QApplication::processEvents();
+    ASSERT_TRUE(turnout->Selected) << "the click on the branch selects the turnout";
+    main.UpdateEditCommands();
+
+    ChooseFromMenu(main.Action(QStringLiteral("Flip1"))->menu(), main.Action(QStringLiteral("Flip_Horizontal1")));
+    ASSERT_EQ(plan.RailCount(), 1);
+    turnout = dynamic_cast<TStraightArrowRail *>(plan.GetRail(0));
+    ASSERT_NE(turnout, nullptr);
+    EXPECT_EQ(turnout->Anchor, 2) << "brought to the points-first order";
+    EXPECT_EQ(turnout->Name, QStringLiteral("Turnout left 15"));
+    EXPECT_EQ(turnout->PartNumber, QStringLiteral("H0-WL"));
+    EXPECT_EQ(turnout->MirrorName, QStringLiteral("Turnout right 15"));
+    EXPECT_EQ(turnout->MirrorPartNumber, QStringLiteral("H0-WR"));
+    EXPECT_EQ(turnout->MainStraight->Name, turnout->Name) << "the label shows the new name";
+    EXPECT_EQ(turnout->GetCurveDirection(), 1) << "the branch turns the other way";
+    const TEnds after = ends();
+    const double twiceAxis = after.Points.X + before.Points.X;
+    for (const auto &[was, now] : {std::pair{before.Points, after.Points}, {before.Straight, after.Straight},
+                                   {before.Diverging, after.Diverging}}) {
+        EXPECT_NEAR(now.Y, was.Y, 1e-3);
+        EXPECT_NEAR(now.X + was.X, twiceAxis, 1e-3);
+        EXPECT_NEAR(std::remainder(now.Direction + was.Direction - 180, 360), 0, 1e-3);
+    }
+    main.PaintBox()->repaint();
+    const QImage picture = main.PaintBox()->grab().toImage();
+    picture.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/turnout_flipped.png"));
+    const QPoint flipped = branchPixel();
+    ASSERT_TRUE(picture.rect().contains(flipped));
+    int drawn = 0;
+    for (int y = flipped.y() - 2; y <= flipped.y() + 2; ++y)
+        for (int x = flipped.x() - 2; x <= flipped.x() + 2; ++x)
+            drawn += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    EXPECT_GT(drawn, 0) << "the branch is drawn where it now lies";
 }
 
 // A turnout whose library part offers signals to choose from opens the accessory chooser as soon as it is
