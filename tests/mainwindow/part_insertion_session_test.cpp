@@ -334,6 +334,41 @@ TEST_F(TPartInsertionSessionTest, ATurnoutLaidFromItsStraightEndFlipsIntoItsCoun
     EXPECT_GT(drawn, 0) << "the branch is drawn where it now lies";
 }
 
+// A turnout laid from its diverging end keeps that end as joint 0 while it is edited; the plan file holds
+// it points first (anchor 2) and the plan opened again has each of its three ends where it was.
+TEST_F(TPartInsertionSessionTest, ATurnoutLaidFromItsDivergingEndIsSavedPointsFirst)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    Click(main, "Turnout right 15", "SB_RightArrowCurve");
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.RailCount(), 1);
+    const auto *laid = dynamic_cast<const TStraightArrowRail *>(&plan.ReadRail(0));
+    ASSERT_NE(laid, nullptr);
+    ASSERT_EQ(laid->Anchor, 1) << "laid from its diverging end";
+    const TJunctionPoint points = laid->Joints.at(size_t(laid->PointsJoint()));
+    const TJunctionPoint straight = laid->Joints.at(size_t(laid->StraightEndJoint()));
+    const TJunctionPoint diverging = laid->Joints.at(size_t(laid->DivergingEndJoint()));
+    EXPECT_EQ(laid->DivergingEndJoint(), 0);
+    SavePlanAs(main, QStringLiteral("turnout_from_branch.olph"));
+    EXPECT_TRUE(TextOf(plan).contains(QStringLiteral("TStraightArrowRail|Turnout right 15|H0-WR|2|")))
+        << qPrintable(TextOf(plan));
+
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("turnout_from_branch.olph"), QSize(1280, 900));
+    ASSERT_EQ(again.Railway().RailCount(), 1);
+    const auto *opened = dynamic_cast<const TStraightArrowRail *>(&again.Railway().ReadRail(0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Anchor, 2);
+    EXPECT_EQ(opened->GetCurveDirection(), 0) << "still a right-hand turnout";
+    for (const auto &[was, joint] : {std::pair{points, opened->PointsJoint()}, {straight, opened->StraightEndJoint()},
+                                     {diverging, opened->DivergingEndJoint()}}) {
+        const TJunctionPoint &now = opened->Joints.at(size_t(joint));
+        EXPECT_NEAR(now.X, was.X, 1e-3) << joint;
+        EXPECT_NEAR(now.Y, was.Y, 1e-3) << joint;
+        EXPECT_NEAR(std::remainder(now.Direction - was.Direction, 360), 0, 1e-3) << joint;
+    }
+}
+
 // A turnout whose library part offers signals to choose from opens the accessory chooser as soon as it is
 // laid, while View > "show accessories" is checked: the choice goes into the insertion's one undo step and
 // the part keeps it for the next time. Unchecked, or for a part without choices, no chooser opens.
