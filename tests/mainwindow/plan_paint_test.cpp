@@ -15,6 +15,7 @@
 #include "platform/recording_canvas.h"
 #include "tests/layout/railway_fixture.h"
 #include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
 
 namespace PlanPaintTest {
 
@@ -476,6 +477,39 @@ TEST_F(TPlanPaintTest, TheRotationMarkLiesBetweenThePreviewSheetAndThePageGrid)
     EXPECT_LT(printable, mark);
     EXPECT_LT(mark, pageMark);
     EXPECT_EQ(canvas.Calls()[size_t(mark)].Rect, (TRect{244, 175, 257, 188}));
+}
+
+// A piece's label is as high as its gauge less 2 mm (plus 3 mm with the rails hidden) in pixels, scaled by
+// the label-size setting; pieces of two gauges each get their own size.
+TEST_F(TPlanPaintTest, LabelsAreSizedByTheirOwnGaugeAndTheLabelSizeSetting)
+{
+    auto wide = std::make_unique<TStraightRail>("Wide", "1", H0Metrics(16.5), At(0, 300, 0), 200, false);
+    auto narrow = std::make_unique<TStraightRail>("Narrow", "2", H0Metrics(9), At(1000, 300, 0), 200, false);
+    Plan->AddRail(std::move(wide));
+    Plan->AddRail(std::move(narrow));
+    PaintView.Zoom = 2;
+    struct Case {
+        int32_t Percent;
+        bool RailsShown;
+        int32_t Wide, Narrow; // character heights, pixels
+    };
+    for (const Case &c : {Case{100, true, 29, 14}, Case{300, true, 87, 42}, Case{75, true, 22, 10},
+                          Case{100, false, 39, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.Percent << " " << c.RailsShown);
+        Settings.FontPercent = c.Percent;
+        Settings.ShowRails = c.RailsShown;
+        Settings.ShowLabels = true;
+        Plan->SetDrawFlags(GetDrawFlags(Settings));
+        TRecordingCanvas canvas(3000, 1000);
+        PaintPlanView(canvas, PaintView, *Plan, TPlanPaintState{}, 3000, 1000);
+        std::map<QString, int32_t> heights;
+        for (const TCanvasCall &call : canvas.Calls())
+            if (call.Primitive == TCanvasPrimitive::Text || call.Primitive == TCanvasPrimitive::TextBox)
+                heights[call.Text] = call.Font.Height;
+        ASSERT_TRUE(heights.count(QStringLiteral("Wide")) && heights.count(QStringLiteral("Narrow")));
+        EXPECT_EQ(heights[QStringLiteral("Wide")], -c.Wide);
+        EXPECT_EQ(heights[QStringLiteral("Narrow")], -c.Narrow);
+    }
 }
 
 TEST_F(TPlanPaintTest, NothingIsPaintedWhileAPlanOpens)
