@@ -11,6 +11,7 @@
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_trains.h"
 #include "platform/canvas.h"
 #include "track/rail_draw_common.h"
 
@@ -268,8 +269,12 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         if (board.PointCount() > 0) {
             if (state.BaseboardDrawing)
                 DrawOutline(canvas, view, board.GetPoints(), 1, clNone, 1);
-            else if (!board.Selected)
+            else if (!board.Selected) {
+                // An unselected baseboard and its dimensions lie under the plan.
                 board.Draw(TDrawContext{canvas, view, 0}, 0, clBlue, 3);
+                if (state.ShowArea)
+                    board.DrawDimensions(TDrawContext{canvas, view, 0}, false);
+            }
         }
     }
 
@@ -292,15 +297,20 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
         canvas.Brush.SetColor(clWhite);
         canvas.Brush.SetStyle(bsSolid);
     }
-    // A selected baseboard lies over the plan, in its selection colour.
-    if (board.PointCount() > 0 && board.Selected && !state.BaseboardDrawing)
+    // A selected baseboard lies over the plan, in its selection colour, with its dimensions.
+    if (board.PointCount() > 0 && board.Selected && !state.BaseboardDrawing) {
         board.Draw(TDrawContext{canvas, view, 0}, 0, clBlue, 3);
-    if (state.ShowArea && board.PointCount() > 0 && !state.BaseboardDrawing)
-        board.DrawDimensions(TDrawContext{canvas, view, 0}, false);
+        if (state.ShowArea)
+            board.DrawDimensions(TDrawContext{canvas, view, 0}, false);
+    }
     if (Settings.ShowGrid && Settings.GridAlwaysOnTop)
         DrawGrid(canvas, view, width, height, false);
     if (state.ShowArea && board.PointCount() == 0)
         ShowPlanExtents(plan, canvas, view);
+    if (state.Print.Preview) {
+        DrawPreviewHeaderFooter(canvas, state.Print, width);
+        DrawPrintableArea(canvas, state.Print.Metrics);
+    }
     if (state.RotationCentre && state.RotationRadius > 0) {
         const double cx = state.RotationCentre->X;
         const double cy = state.RotationCentre->Y;
@@ -314,5 +324,9 @@ void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan,
     }
     if (state.PreviewJoint)
         DrawJointArrow(TDrawContext{canvas, view, 0}, *state.PreviewJoint, 0xC0C0C0, plan.LibrarySleeperWidth() / 1.75);
-    DrawPrintOverlay(canvas, state.Print, view, width, height);
+    // The trains move without the plan changing: they belong to the part drawn at every paint.
+    DrawTrainsOver(canvas, view, plan, state.Draw, state.Trains);
+    // The page grid lies over everything, the trains included.
+    if (state.Print.Pages)
+        DrawPrintPages(canvas, state.Print.Grid, view);
 }

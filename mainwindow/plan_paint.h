@@ -15,6 +15,7 @@
 
 class TCanvas;
 class TRailway;
+class TRollingStock;
 struct TSettingsRec;
 
 /** Returns the plan drawing-flags word of the settings: rails, separators, labels, outlines and
@@ -64,12 +65,15 @@ struct TPlanPaintState {
     double RotationRadius = 0;           ///< the rotation mark's radius, pixels
     std::optional<TJunctionPoint> PreviewJoint; ///< where the parallel start point would go: a silver arrow
     TPlanDrawState Draw;                 ///< what the plan drawing reads of the editor
-    TPrintOverlay Print;                 ///< the print preview's sheet or the page grid, painted last
+    const TRollingStock *Trains = nullptr; ///< the vehicles, drawn while the train-running mode is on
+    TPrintOverlay Print;                 ///< the print preview's sheet (before the rotation mark) and the
+                                         ///< page grid (last)
 };
 
 /** Paints the plan view in its fixed order on a canvas of width × height pixels: white, the background
  *  picture, the grid (under the plan unless it stays on top), the baseboard backup and the baseboard
  *  (under the plan unless selected), the plan with markers and clipping, the picture's grip, a selected
- *  baseboard, the grid on top, the extents frame, the rotation mark and the print overlay. */
+ *  baseboard, the grid on top, the extents frame, the print preview's sheet, the rotation mark, the
+ *  trains in the train-running mode and the page grid. */
 void PaintPlanView(TCanvas &canvas, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state,
                    int32_t width, int32_t height);

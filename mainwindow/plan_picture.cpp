@@ -113,7 +113,8 @@ bool TCachedPlanPicture::Settle(QSize size, const TPlanView &view, const TRailwa
                                 const TPlanPaintState &state)
 {
     const bool fresh = !Valid || Settled.size() != size || !PlanPictureImpl::SameView(Key, view) ||
-                       !RedrawChangedRoutes(view, plan, state);
+                       KeyFlags != plan.DrawFlags() || KeyTrainMode != state.Draw.TrainMode ||
+                       KeyPowerOn != state.Draw.PowerOn || !RedrawChangedRoutes(view, plan, state);
     if (fresh) {
         if (Settled.size() != size)
             Settled = QImage(size, QImage::Format_RGB32);
@@ -122,6 +123,9 @@ bool TCachedPlanPicture::Settle(QSize size, const TPlanView &view, const TRailwa
         TPainterCanvas canvas(&Settled);
         PaintPlanView(canvas, view, plan, part, Settled.width(), Settled.height());
         Key = view;
+        KeyFlags = plan.DrawFlags();
+        KeyTrainMode = state.Draw.TrainMode;
+        KeyPowerOn = state.Draw.PowerOn;
         Valid = true;
         KeepRoutes(plan);
     }

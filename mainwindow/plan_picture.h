@@ -16,7 +16,8 @@ class TRail;
 class TRailway;
 struct TPlanPaintState;
 
-/** The settled picture of one view and size, drawn again when the view, the size or the plan changed.
+/** The settled picture of one view and size, drawn again when the view, the size, the plan, its drawing
+ *  flags or the train-running mode and its power changed.
  *  A piece whose route changed since (a turnout thrown, a turntable turned while the trains run) or whose
  *  selection changed is drawn again over it in its own area only. */
 class TCachedPlanPicture {
@@ -39,6 +40,9 @@ public:
 private:
     QImage Settled;
     TPlanView Key;
+    int32_t KeyFlags = 0;       // the plan's drawing flags the settled picture was drawn with
+    bool KeyTrainMode = false;  // and whether the train-running mode was open
+    bool KeyPowerOn = false;    // and its power on (track colours may hide then)
     bool Valid = false;
     std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
     std::vector<int32_t> Routes;       // and their routes then

@@ -37,16 +37,6 @@ void DrawPreviewHeaderFooter(TCanvas &canvas, const TPrintOverlay &overlay, int3
     DrawHeaderFooter(canvas, overlay.HeaderFooter, page);
 }
 
-void DrawPrintOverlay(TCanvas &canvas, const TPrintOverlay &overlay, const TPlanView &view, int32_t width, int32_t)
-{
-    if (overlay.Preview) {
-        DrawPreviewHeaderFooter(canvas, overlay, width);
-        DrawPrintableArea(canvas, overlay.Metrics);
-    }
-    if (overlay.Pages)
-        DrawPrintPages(canvas, overlay.Grid, view);
-}
-
 bool PlanIsLandscape(const TRailway &plan)
 {
     float minX = 0, minY = 0, maxX = 0, maxY = 0;

@@ -40,11 +40,6 @@ void DrawPrintableArea(TCanvas &canvas, const TPrinterMetrics &metrics);
  *  mapped through the preview scale onto the printable area, text dark grey, a custom line shrunk to the
  *  plan view's width. */
 void DrawPreviewHeaderFooter(TCanvas &canvas, const TPrintOverlay &overlay, int32_t viewWidth);
-/** Paints the overlay over a plan view of width × height pixels drawn through the view: on the preview
- *  sheet the header and footer and then the printable area; in print-pages mode the grid. */
-void DrawPrintOverlay(TCanvas &canvas, const TPrintOverlay &overlay, const TPlanView &view, int32_t width,
-                      int32_t height);
-
 /** Returns whether the plan is wider than tall: the baseboard's bounds when it has points, else the
  *  plan's extents over the visible layers. */
 bool PlanIsLandscape(const TRailway &plan);

@@ -483,7 +483,7 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
                 options.Background = &view->BackgroundPicture();
         }
         options.Draw.Layer = TPlanDrawLayer::Whole;
-        options.LibrarySleeperWidth = window.View().LibrarySleeperWidth;
+        options.LibrarySleeperWidth = window.Railway().LibrarySleeperWidth();
         // In the train-running mode the trains are printed and exported as the plan view shows them.
         if (TPlanViewWidget *view = window.PaintBox()) {
             const TPlanDrawState screen = view->DrawState();

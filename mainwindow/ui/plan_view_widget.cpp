@@ -10,7 +10,6 @@
 #include "editing/text_editing.h"
 #include "foundation/geometry.h"
 #include "layout/railway.h"
-#include "mainwindow/plan_trains.h"
 #include "mainwindow/ui/inplace_text_box.h"
 #include "platform/painter_canvas.h"
 #include "simulation/train_running.h"
@@ -77,6 +76,8 @@ TPlanView TPlanViewWidget::PaintView() const
     TPlanView view = View;
     if (!view.Brushes.Noise)
         view.Brushes = Noise.Brushes();
+    // The start point's marker and the pieces' start ticks are sized by the plan's library sleeper width.
+    view.LibrarySleeperWidth = Plan.LibrarySleeperWidth();
     // Taken once per picture, so that the pieces do not each read the settings while it is drawn.
     if (!view.Options)
         view.Options = TDrawOptions::FromSettings();
@@ -112,19 +113,19 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
             TPlanPaintState state = State;
             state.Draw = DrawState();
             state.BackgroundResize = Editor->State.BackgroundImageResize;
-            if (Editor->State.BaseboardDrawing) {
+            // An outline drawn with the mouse or entered in the toolbox shows open, over the outline as
+            // it was (grey), which Esc puts back.
+            if (Editor->State.BaseboardDrawing || Editor->State.ToolboxBaseboardEntry) {
                 state.BaseboardDrawing = true;
                 state.BaseboardBackup = Editor->BaseboardBackup();
             }
-            const TPlanView view = PaintView();
-            Cache.PaintOnto(painter, size(), view, Plan, state);
+            // The trains move without the plan changing: they are drawn over the kept picture each
+            // time, with the free coupler ends and the contacts of a vehicle drag.
+            state.Trains = Editor->TrainRunning() ? &Editor->TrainRunning()->Stock : nullptr;
+            Cache.PaintOnto(painter, size(), PaintView(), Plan, state);
             painter.save();
             {
                 TPainterCanvas canvas(painter);
-                // The trains move without the plan changing: they are drawn over the kept picture each
-                // time, with the free coupler ends and the contacts of a vehicle drag.
-                if (Editor->TrainRunning())
-                    DrawTrainsOver(canvas, view, Plan, state.Draw, &Editor->TrainRunning()->Stock);
                 Editor->DrawOverlays(canvas);
             }
             painter.restore();

@@ -529,7 +529,7 @@ void TPrintPreviewController::LayoutPrintPages()
     options.Draw.ShowTrackHeights = widget->DrawState().ShowTrackHeights;
     options.Draw.Layer = TPlanDrawLayer::Whole;
     options.Brushes = widget->NoiseBitmaps().Brushes();
-    options.LibrarySleeperWidth = view.LibrarySleeperWidth;
+    options.LibrarySleeperWidth = View->Plan().LibrarySleeperWidth();
     const TPageGrid grid = ::LayoutPrintPages(View->Plan(), TQtPrintDevice::CapsOf(*printer), options);
     view.Zoom = FitPageGridZoom(grid, view, widget->width(), widget->height());
     UpdatePrintOverlay([&](TPrintOverlay &overlay) {

@@ -96,6 +96,42 @@ TEST_F(TMainWindowKeysTest, ALetterTogglesTheSettingAndTheSettingsWindowFollows)
     EXPECT_TRUE(box->isChecked());
 }
 
+// The C key fills the free-end markers grey, and a second press empties them again.
+TEST_F(TMainWindowKeysTest, TheCKeyFillsTheFreeEndMarkers)
+{
+    TRailway &plan = Main->Railway();
+    TJunctionPoint j;
+    j.X = 100;
+    j.Y = 100;
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.SleeperWidth = 30;
+    plan.AddRail(std::make_unique<TStraightRail>("G1", "1", metrics, j, 200, false));
+    plan.PushUndo();
+    Main->PaintBox()->PlanChanged();
+    // The grey pixels beyond the straight's two ends, where their markers point.
+    const auto greyBeyondTheEnds = [&] {
+        Main->PaintBox()->repaint();
+        const QImage picture = Main->PaintBox()->grab().toImage();
+        int grey = 0;
+        for (const TJunctionPoint &end : plan.ReadRail(0).Joints) {
+            const TPoint at = Main->View().PlanToScreen(end.X, end.Y);
+            const int from = end.Direction < 90 || end.Direction > 270 ? at.X + 1 : at.X - 30;
+            for (int y = at.Y - 15; y <= at.Y + 15; ++y)
+                for (int x = from; x < from + 30; ++x)
+                    grey += picture.rect().contains(x, y) && QColor(picture.pixel(x, y)) == QColor(128, 128, 128);
+        }
+        return grey;
+    };
+    const int outlined = greyBeyondTheEnds();
+    EXPECT_GT(outlined, 0) << "the markers are drawn";
+    Press(Qt::Key_C, QStringLiteral("c"));
+    const int filled = greyBeyondTheEnds();
+    EXPECT_GT(filled, outlined + 20) << "the markers are filled grey";
+    Press(Qt::Key_C, QStringLiteral("c"));
+    EXPECT_EQ(greyBeyondTheEnds(), outlined);
+}
+
 TEST_F(TMainWindowKeysTest, ATextBoxKeepsItsTyping)
 {
     auto *edit = new QLineEdit(Main);

@@ -2,6 +2,8 @@
 // chooser are clicked with synthetic mouse events to lay an oval of curves and straights with a turnout
 // and a siding ending in a buffer stop; the plan is saved and opened again: the oval is closed and the
 // plan is the same. Pictures of the window before saving and after reopening go to the test output.
+#include <cmath>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
@@ -13,12 +15,14 @@
 #include <QRadioButton>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "editing/editor_insert.h"
+#include "foundation/settings_rec.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
@@ -32,6 +36,8 @@
 #include "mainwindow/ui/start_point_dialog.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/test_support.h"
+#include "track/curved_rail.h"
+#include "track/straight_rail.h"
 
 namespace PartInsertionSessionTest {
 
@@ -221,6 +227,146 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.StartPointShown(), 1);
     EXPECT_EQ(plan.CurrentFreePoint(), 0);
     EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+}
+
+// A start point placed with a click on the plan view shows as the current end: a red dart whose length
+// is the current library's sleeper width / 1.75, drawn through the screen's view.
+TEST_F(TPartInsertionSessionTest, ANewStartPointShowsARedDartSizedByTheLibrary)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    ASSERT_GT(plan.LibrarySleeperWidth(), 10);
+    main.Action(QStringLiteral("NewStartPoint1"))->trigger();
+    QApplication::processEvents();
+    TPlanViewWidget *view = main.PaintBox();
+    const QPoint at(view->width() / 3, view->height() / 3);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, at);
+    QApplication::processEvents();
+    ASSERT_EQ(plan.StartPointShown(), 1);
+    ASSERT_EQ(plan.CurrentFreePoint(), 0);
+    view->repaint();
+    const QImage picture = view->grab().toImage();
+    // The red fill lies between the end and the dart's tip, along the start point's direction.
+    const double length = plan.LibrarySleeperWidth() / 1.75 * main.View().Zoom;
+    const TPoint end = main.View().PlanToScreen(plan.StartPoint().X, plan.StartPoint().Y);
+    int red = 0, farthest = 0;
+    for (int y = end.Y - 40; y <= end.Y + 40; ++y)
+        for (int x = end.X - 40; x <= end.X + 40; ++x)
+            if (picture.rect().contains(x, y) && QColor(picture.pixel(x, y)) == QColor(Qt::red)) {
+                ++red;
+                farthest = std::max(farthest, int(std::hypot(x - end.X, y - end.Y)));
+            }
+    picture.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/new_start_point.png"));
+    EXPECT_GT(red, 5) << "the current end is filled red";
+    EXPECT_NEAR(farthest, length, 2.5) << "the dart reaches the library's sleeper width / 1.75";
+}
+
+// A right-hand turnout laid from its straight end, clicked on its branch and flipped left to right from the
+// Edit menu: it becomes its counterpart, the left-hand turnout, in the points-first order, each of its
+// ends mirrored about one vertical line, its branch turning the other way, and the view shows the branch
+// where it now lies.
+TEST_F(TPartInsertionSessionTest, ATurnoutLaidFromItsStraightEndFlipsIntoItsCounterpart)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    TRailway &plan = main.Railway();
+    Click(main, "Turnout right 15", "SB_RightArrowRight");
+    ASSERT_EQ(plan.RailCount(), 1);
+    auto *turnout = dynamic_cast<TStraightArrowRail *>(plan.GetRail(0));
+    ASSERT_NE(turnout, nullptr);
+    ASSERT_EQ(turnout->Anchor, 0) << "laid from its straight end";
+    EXPECT_EQ(turnout->GetCurveDirection(), 0);
+    main.ZoomToFit1_dntr_Click();
+    Settings.ShowGrid = false;
+    main.PaintBox()->PlanChanged();
+    struct TEnds {
+        TJunctionPoint Points, Straight, Diverging;
+    };
+    const auto ends = [&] {
+        return TEnds{turnout->Joints.at(size_t(turnout->PointsJoint())),
+                     turnout->Joints.at(size_t(turnout->StraightEndJoint())),
+                     turnout->Joints.at(size_t(turnout->DivergingEndJoint()))};
+    };
+    const TEnds before = ends();
+    // Half way along the branch: the middle of the curve, well away from the straight route.
+    const auto branchPixel = [&] {
+        TJunctionPoint at;
+        turnout->Curve->GetDataAt(0, at, turnout->Curve->GetLength() / 2);
+        const TPoint p = main.View().PlanToScreen(at.X, at.Y);
+        return QPoint(p.X, p.Y);
+    };
+    const QPoint branch = branchPixel();
+    QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, branch);
+    QApplication::processEvents();
+    ASSERT_TRUE(turnout->Selected) << "the click on the branch selects the turnout";
+    main.UpdateEditCommands();
+
+    ChooseFromMenu(main.Action(QStringLiteral("Flip1"))->menu(), main.Action(QStringLiteral("Flip_Horizontal1")));
+    ASSERT_EQ(plan.RailCount(), 1);
+    turnout = dynamic_cast<TStraightArrowRail *>(plan.GetRail(0));
+    ASSERT_NE(turnout, nullptr);
+    EXPECT_EQ(turnout->Anchor, 2) << "brought to the points-first order";
+    EXPECT_EQ(turnout->Name, QStringLiteral("Turnout left 15"));
+    EXPECT_EQ(turnout->PartNumber, QStringLiteral("H0-WL"));
+    EXPECT_EQ(turnout->MirrorName, QStringLiteral("Turnout right 15"));
+    EXPECT_EQ(turnout->MirrorPartNumber, QStringLiteral("H0-WR"));
+    EXPECT_EQ(turnout->MainStraight->Name, turnout->Name) << "the label shows the new name";
+    EXPECT_EQ(turnout->GetCurveDirection(), 1) << "the branch turns the other way";
+    const TEnds after = ends();
+    const double twiceAxis = after.Points.X + before.Points.X;
+    for (const auto &[was, now] : {std::pair{before.Points, after.Points}, {before.Straight, after.Straight},
+                                   {before.Diverging, after.Diverging}}) {
+        EXPECT_NEAR(now.Y, was.Y, 1e-3);
+        EXPECT_NEAR(now.X + was.X, twiceAxis, 1e-3);
+        EXPECT_NEAR(std::remainder(now.Direction + was.Direction - 180, 360), 0, 1e-3);
+    }
+    main.PaintBox()->repaint();
+    const QImage picture = main.PaintBox()->grab().toImage();
+    picture.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/turnout_flipped.png"));
+    const QPoint flipped = branchPixel();
+    ASSERT_TRUE(picture.rect().contains(flipped));
+    int drawn = 0;
+    for (int y = flipped.y() - 2; y <= flipped.y() + 2; ++y)
+        for (int x = flipped.x() - 2; x <= flipped.x() + 2; ++x)
+            drawn += QColor(picture.pixel(x, y)) != QColor(Qt::white);
+    EXPECT_GT(drawn, 0) << "the branch is drawn where it now lies";
+}
+
+// A turnout laid from its diverging end keeps that end as joint 0 while it is edited; the plan file holds
+// it points first (anchor 2) and the plan opened again has each of its three ends where it was.
+TEST_F(TPartInsertionSessionTest, ATurnoutLaidFromItsDivergingEndIsSavedPointsFirst)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    SelectH0(main);
+    Click(main, "Turnout right 15", "SB_RightArrowCurve");
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.RailCount(), 1);
+    const auto *laid = dynamic_cast<const TStraightArrowRail *>(&plan.ReadRail(0));
+    ASSERT_NE(laid, nullptr);
+    ASSERT_EQ(laid->Anchor, 1) << "laid from its diverging end";
+    const TJunctionPoint points = laid->Joints.at(size_t(laid->PointsJoint()));
+    const TJunctionPoint straight = laid->Joints.at(size_t(laid->StraightEndJoint()));
+    const TJunctionPoint diverging = laid->Joints.at(size_t(laid->DivergingEndJoint()));
+    EXPECT_EQ(laid->DivergingEndJoint(), 0);
+    SavePlanAs(main, QStringLiteral("turnout_from_branch.olph"));
+    EXPECT_TRUE(TextOf(plan).contains(QStringLiteral("TStraightArrowRail|Turnout right 15|H0-WR|2|")))
+        << qPrintable(TextOf(plan));
+
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("turnout_from_branch.olph"), QSize(1280, 900));
+    ASSERT_EQ(again.Railway().RailCount(), 1);
+    const auto *opened = dynamic_cast<const TStraightArrowRail *>(&again.Railway().ReadRail(0));
+    ASSERT_NE(opened, nullptr);
+    EXPECT_EQ(opened->Anchor, 2);
+    EXPECT_EQ(opened->GetCurveDirection(), 0) << "still a right-hand turnout";
+    for (const auto &[was, joint] : {std::pair{points, opened->PointsJoint()}, {straight, opened->StraightEndJoint()},
+                                     {diverging, opened->DivergingEndJoint()}}) {
+        const TJunctionPoint &now = opened->Joints.at(size_t(joint));
+        EXPECT_NEAR(now.X, was.X, 1e-3) << joint;
+        EXPECT_NEAR(now.Y, was.Y, 1e-3) << joint;
+        EXPECT_NEAR(std::remainder(now.Direction - was.Direction, 360), 0, 1e-3) << joint;
+    }
 }
 
 // A turnout whose library part offers signals to choose from opens the accessory chooser as soon as it is

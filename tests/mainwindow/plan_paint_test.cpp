@@ -15,6 +15,7 @@
 #include "platform/recording_canvas.h"
 #include "tests/layout/railway_fixture.h"
 #include "track/rail_draw_common.h"
+#include "track/straight_rail.h"
 
 namespace PlanPaintTest {
 
@@ -394,7 +395,7 @@ TEST_F(TPlanPaintTest, DottedGridSetsPixelsWithNeighboursByZoomAndDevice)
     }
 }
 
-TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSettingsSay)
+TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWithItsDimensionsWhereTheSettingsSay)
 {
     AddPiece("A", 0, 0);
     Plan->SetDrawFlags(GetDrawFlags(Settings));
@@ -416,10 +417,14 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
         Settings.GridAlwaysOnTop = c.GridOnTop;
         Plan->SelectBaseboard(c.BaseboardSelected);
         TRecordingCanvas canvas(1000, 600);
-        PaintPlanView(canvas, PaintView, *Plan, TPlanPaintState{}, 1000, 600);
-        int firstRail = -1, grid = -1, board = -1;
+        TPlanPaintState state;
+        state.ShowArea = true;
+        PaintPlanView(canvas, PaintView, *Plan, state, 1000, 600);
+        int firstRail = -1, grid = -1, board = -1, dimensions = -1;
         for (int i = 0; i < int(canvas.Calls().size()); ++i) {
             const TCanvasCall &call = canvas.Calls()[size_t(i)];
+            if (call.Primitive == TCanvasPrimitive::Text && call.Text.endsWith(QStringLiteral(" mm")) && dimensions < 0)
+                dimensions = i;
             if (call.Primitive == TCanvasPrimitive::Line && call.Pen.Color == clBlack && firstRail < 0)
                 firstRail = i;
             if (call.Primitive == TCanvasPrimitive::Line && call.Pen.Color != clBlack && call.Pen.Color != clRed)
@@ -430,7 +435,80 @@ TEST_F(TPlanPaintTest, PaintOrderPutsTheGridAndASelectedBaseboardWhereTheSetting
         ASSERT_GE(firstRail, 0);
         EXPECT_EQ(grid > firstRail, c.GridOnTop);
         EXPECT_EQ(board > firstRail, c.BaseboardSelected);
+        // The dimensions go with the outline: under the plan, or over it with a selected baseboard.
+        ASSERT_GE(dimensions, 0);
+        EXPECT_EQ(dimensions > firstRail, c.BaseboardSelected);
         EXPECT_EQ(canvas.Calls()[size_t(board)].Pen.Color, c.BaseboardSelected ? clRed : clBlue);
+    }
+}
+
+// Over the plan: the preview sheet's printable area, then the rotation mark, and the page grid last.
+TEST_F(TPlanPaintTest, TheRotationMarkLiesBetweenThePreviewSheetAndThePageGrid)
+{
+    AddPiece("A", 0, 0);
+    TPlanPaintState state;
+    state.Print.Preview = true;
+    state.Print.Metrics.PreviewScaleX = state.Print.Metrics.PreviewScaleY = 10;
+    state.Print.Metrics.PrintableLeft = state.Print.Metrics.PrintableTop = 100;
+    state.Print.Metrics.PrintableRight = 5000;
+    state.Print.Metrics.PrintableBottom = 4000;
+    state.RotationCentre = TCoord{250.3, 180.7};
+    state.RotationRadius = 6;
+    state.Print.Pages = true;
+    state.Print.Grid.Valid = true;
+    state.Print.Grid.SheetWidthMm = 200;
+    state.Print.Grid.SheetHeightMm = 287;
+    state.Print.Grid.Columns = state.Print.Grid.Rows = 1;
+    TRecordingCanvas canvas(800, 600);
+    PaintPlanView(canvas, PaintView, *Plan, state, 800, 600);
+    int printable = -1, mark = -1, pageMark = -1;
+    for (int i = 0; i < int(canvas.Calls().size()); ++i) {
+        const TCanvasCall &call = canvas.Calls()[size_t(i)];
+        if (call.Primitive == TCanvasPrimitive::Rectangle && call.Pen.Color == PreviewInkColor)
+            printable = i;
+        else if (call.Primitive == TCanvasPrimitive::Ellipse && call.Pen.Color == clBlack)
+            mark = i;
+        else if (call.Primitive == TCanvasPrimitive::Ellipse)
+            pageMark = i;
+    }
+    ASSERT_GE(printable, 0);
+    ASSERT_GE(mark, 0);
+    ASSERT_GE(pageMark, 0);
+    EXPECT_LT(printable, mark);
+    EXPECT_LT(mark, pageMark);
+    EXPECT_EQ(canvas.Calls()[size_t(mark)].Rect, (TRect{244, 175, 257, 188}));
+}
+
+// A piece's label is as high as its gauge less 2 mm (plus 3 mm with the rails hidden) in pixels, scaled by
+// the label-size setting; pieces of two gauges each get their own size.
+TEST_F(TPlanPaintTest, LabelsAreSizedByTheirOwnGaugeAndTheLabelSizeSetting)
+{
+    auto wide = std::make_unique<TStraightRail>("Wide", "1", H0Metrics(16.5), At(0, 300, 0), 200, false);
+    auto narrow = std::make_unique<TStraightRail>("Narrow", "2", H0Metrics(9), At(1000, 300, 0), 200, false);
+    Plan->AddRail(std::move(wide));
+    Plan->AddRail(std::move(narrow));
+    PaintView.Zoom = 2;
+    struct Case {
+        int32_t Percent;
+        bool RailsShown;
+        int32_t Wide, Narrow; // character heights, pixels
+    };
+    for (const Case &c : {Case{100, true, 29, 14}, Case{300, true, 87, 42}, Case{75, true, 22, 10},
+                          Case{100, false, 39, 24}}) {
+        SCOPED_TRACE(testing::Message() << c.Percent << " " << c.RailsShown);
+        Settings.FontPercent = c.Percent;
+        Settings.ShowRails = c.RailsShown;
+        Settings.ShowLabels = true;
+        Plan->SetDrawFlags(GetDrawFlags(Settings));
+        TRecordingCanvas canvas(3000, 1000);
+        PaintPlanView(canvas, PaintView, *Plan, TPlanPaintState{}, 3000, 1000);
+        std::map<QString, int32_t> heights;
+        for (const TCanvasCall &call : canvas.Calls())
+            if (call.Primitive == TCanvasPrimitive::Text || call.Primitive == TCanvasPrimitive::TextBox)
+                heights[call.Text] = call.Font.Height;
+        ASSERT_TRUE(heights.count(QStringLiteral("Wide")) && heights.count(QStringLiteral("Narrow")));
+        EXPECT_EQ(heights[QStringLiteral("Wide")], -c.Wide);
+        EXPECT_EQ(heights[QStringLiteral("Narrow")], -c.Narrow);
     }
 }
 

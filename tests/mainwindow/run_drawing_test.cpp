@@ -14,10 +14,12 @@
 #include <QPageSize>
 #include <QPrinter>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "layout/railway.h"
+#include "mainwindow/plan_paint.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -158,6 +160,37 @@ TEST_F(TRunDrawingTest, ARunningTrainIsDrawnWhereItIsOverTheKeptPlan)
     View()->PlanChanged();
     EXPECT_EQ(Shown(), moved);
     moved.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/run-drawing-train.png"));
+}
+
+// With the setting to hide the track colours while the trains run, a coloured piece shows its colour with
+// the power off and none while the power is on; without the setting it keeps its colour.
+TEST_F(TRunDrawingTest, TrackColoursHideWhileThePowerIsOnWhenTheSettingSaysSo)
+{
+    constexpr QRgb Colour = 0x3060D0;
+    // The drawing flags as the settings read at start give them (this session starts without them).
+    Main->Railway().SetDrawFlags(GetDrawFlags(Settings));
+    Main->Railway().GetRail(0)->SetColor(TColor(((Colour & 0xFF) << 16) | (Colour & 0xFF00) | (Colour >> 16)));
+    // Half way along the long straight, away from the train, zoomed in with the wheel there until the
+    // colour is wider than the rails.
+    for (int step = 0; step < 12; ++step) {
+        const QPoint at = Pixel(1100, 0);
+        QWheelEvent wheel(QPointF(at), QPointF(View()->mapToGlobal(at)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(View(), &wheel);
+    }
+    QApplication::processEvents();
+    ASSERT_GT(Main->View().Zoom, 2);
+    const QPoint middle = Pixel(1100, 0);
+    for (const bool hide : {true, false}) {
+        SCOPED_TRACE(hide);
+        Settings.HideTrackColorsAtPower = hide;
+        ProgramRunMode().SetPower(false);
+        QApplication::processEvents();
+        EXPECT_GT(PixelsAround(Shown(), middle, Colour, 3), 0) << "the colour shows with the power off";
+        ProgramRunMode().SetPower(true);
+        QApplication::processEvents();
+        EXPECT_EQ(PixelsAround(Shown(), middle, Colour, 3) == 0, hide);
+    }
 }
 
 // A turnout clicked with the power on is drawn with its new route at the next paint, and the whole

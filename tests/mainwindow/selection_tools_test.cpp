@@ -31,6 +31,7 @@
 #include "mainwindow/ui/alignment_dialog.h"
 #include "mainwindow/ui/list_selector_dialog.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/rotation_dialog.h"
 #include "platform/font_substitution.h"
@@ -120,6 +121,40 @@ TEST_F(TSelectionToolsTest, RotationDialogTurnsLiveCancelsExactlyAndKeepsOneStep
     EXPECT_EQ(plan.UndoTop(), undoTop + 1);
     ASSERT_TRUE(plan.Undo());
     EXPECT_EQ(Coordinates(), start);
+}
+
+// While the rotation dialog is open the plan view shows the rotation centre's mark: a circle of radius 6
+// pixels with a cross reaching two pixels beyond it (a line leaves out its last pixel), 17 pixels across;
+// it goes with the dialog.
+TEST_F(TSelectionToolsTest, TheRotationCentreIsMarkedOnThePlanWhileTheDialogIsOpen)
+{
+    // The first straight, 230 mm from the origin along x.
+    Main->Railway().SetRailSelected(0, true);
+    Main->Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+    const auto shown = [this] {
+        Main->PaintBox()->repaint();
+        return Main->PaintBox()->grab().toImage();
+    };
+    QImage during;
+    RunDialog<TForm_Rotation>("Rotate1", [&](TForm_Rotation &dialog) {
+        during = shown();
+        dialog.B_OK->click();
+    });
+    const QImage after = shown();
+    ASSERT_EQ(during.size(), after.size());
+    QRect changed;
+    for (int y = 0; y < after.height(); ++y)
+        for (int x = 0; x < after.width(); ++x)
+            if (after.pixel(x, y) != during.pixel(x, y))
+                changed |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(changed.isEmpty()) << "the mark shows, and goes with the dialog";
+    EXPECT_EQ(changed.width(), 17);
+    EXPECT_EQ(changed.height(), 17);
+    // The cross meets at the centre of the selection, the middle of the straight.
+    const TPoint centre = Main->View().PlanToScreen(115, 0);
+    EXPECT_NEAR(changed.left() + 8, centre.X, 1);
+    EXPECT_NEAR(changed.top() + 8, centre.Y, 1);
+    EXPECT_EQ(QColor(during.pixel(changed.left() + 8, changed.top())), QColor(Qt::black)) << "the vertical arm";
 }
 
 // The angle box takes a typed angle: the selection turns by it live and OK keeps it. An angle beyond a

@@ -206,6 +206,65 @@ TEST_F(TToolboxWindowTest, TheBaseboardIsEnteredThroughTheBoxes)
     EXPECT_EQ(plan.Baseboard().PointCount(), 0);
 }
 
+// While points are entered in the toolbox, the plan view shows the outline open as it grows (no closing
+// edge), in the pen's black, over the outline as it was in grey; the finished outline is closed and blue.
+TEST_F(TToolboxWindowTest, AnOutlineEnteredInTheToolboxShowsOpenOverTheOldOneInGrey)
+{
+    TForm_Main &main = Start();
+    ASSERT_NE(Toolbox, nullptr);
+    main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
+    TRailway &plan = main.Railway();
+    Toolbox->ChooseTool(1);
+    Type("E_BB_A_dntr_", QStringLiteral("1000"));
+    Type("E_BB_B_dntr_", QStringLiteral("600"));
+    Click("B_BaseboardDone3_dntr_");
+    ASSERT_EQ(plan.Baseboard().PointCount(), 4);
+    main.ZoomToFit1_dntr_Click();
+    // No grid line under the pixels looked at.
+    Settings.ShowGrid = false;
+    main.PaintBox()->PlanChanged();
+    const TPoints old = plan.Baseboard().GetPoints();
+    const TPoint centre{(old[0].X + old[2].X) / 2, (old[0].Y + old[2].Y) / 2};
+    const auto halfway = [](const TPoint &a, const TPoint &b) {
+        return TCoord{(a.X + b.X) / 2.0, (a.Y + b.Y) / 2.0};
+    };
+    // The colour the view shows at a plan point: the one of its pixel and the eight round it that is not
+    // white (a one-pixel line may pass beside the rounded point), else white.
+    const auto shown = [&](const TCoord &at) {
+        main.PaintBox()->repaint();
+        const QImage picture = main.PaintBox()->grab().toImage();
+        const TPoint p = main.View().PlanToScreen(at.X, at.Y);
+        EXPECT_TRUE(picture.rect().adjusted(1, 1, -1, -1).contains(p.X, p.Y)) << p.X << "," << p.Y;
+        QColor colour(Qt::white);
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const QColor here(picture.pixel(p.X + dx, p.Y + dy));
+                if (here != QColor(Qt::white) && (colour == QColor(Qt::white) || (dx == 0 && dy == 0)))
+                    colour = here;
+            }
+        return colour;
+    };
+    const TCoord oldClosing = halfway(old[3], old[0]);
+    EXPECT_EQ(shown(oldClosing), QColor(Qt::blue)) << "the finished outline is closed";
+
+    Toolbox->ChooseTool(2);
+    Type("E_X2_dntr_", QString::number(centre.X));
+    Type("E_Y2_dntr_", QString::number(centre.Y));
+    Click("B_AddBBPoint");
+    ASSERT_TRUE(main.PlanEditor().State.ToolboxBaseboardEntry);
+    ASSERT_EQ(plan.Baseboard().PointCount(), 5);
+    main.PaintBox()->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) +
+                                 QStringLiteral("/toolbox_baseboard_entry.png"));
+    EXPECT_EQ(shown(halfway(old[3], centre)), QColor(Qt::black)) << "the new edge, in the pen's colour";
+    EXPECT_EQ(shown(halfway(centre, old[0])), QColor(Qt::white)) << "no closing edge while points are entered";
+    EXPECT_EQ(shown(oldClosing), QColor(128, 128, 128)) << "the outline as it was, in grey";
+
+    Click("B_BaseboardDone2_dntr_");
+    ASSERT_FALSE(main.PlanEditor().State.ToolboxBaseboardEntry);
+    EXPECT_EQ(shown(halfway(centre, old[0])), QColor(Qt::blue)) << "the finished outline is closed";
+    EXPECT_EQ(shown(oldClosing), QColor(Qt::white)) << "the old outline is gone";
+}
+
 TEST_F(TToolboxWindowTest, AFlexiblePieceIsShapedByTypedSections)
 {
     TForm_Main &main = Start();
