@@ -21,6 +21,8 @@
 
 namespace PictureExportImpl {
 
+int64_t PixelLimit = -1; // the staged shortage of memory; negative: none
+
 void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeometry &geometry,
                        const TExportRequest &request)
 {
@@ -46,10 +48,13 @@ TExportAttempt Cancelled()
 TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request, const TExportGeometry &geometry)
 {
     TExportAttempt attempt;
-    const bool showProgress = request.Progress && geometry.Width * geometry.Height > ExportProgressPixels;
+    // Only the JPEG's encoding takes long enough to show its progress.
+    const bool showProgress = request.Progress && request.Format == TPictureFormat::Jpeg &&
+                              geometry.Width * geometry.Height > ExportProgressPixels;
     if (showProgress && !request.Progress(0))
         return Cancelled();
-    QImage picture(int(geometry.Width), int(geometry.Height), QImage::Format_RGB32);
+    const bool memoryShort = PixelLimit >= 0 && geometry.Width * geometry.Height > PixelLimit;
+    QImage picture = memoryShort ? QImage() : QImage(int(geometry.Width), int(geometry.Height), QImage::Format_RGB32);
     if (picture.isNull()) {
         attempt.OutOfMemory = true;
         return attempt;
@@ -222,6 +227,11 @@ TExportResult RunExportAttempts(double first, const std::function<TExportAttempt
     }
 }
 
+void SetExportPixelLimit(int64_t pixels)
+{
+    PictureExportImpl::PixelLimit = pixels;
+}
+
 TExportResult ExportPlanPicture(const TRailway &plan, const TExportRequest &request)
 {
     using namespace PictureExportImpl;
@@ -236,5 +246,5 @@ TExportResult ExportPlanPicture(const TRailway &plan, const TExportRequest &requ
             return attempt;
         return request.Format == TPictureFormat::Svg ? ExportSvg(plan, request, geometry)
                                                      : ExportRaster(plan, request, geometry);
-    });
+    }, request.Retrying);
 }

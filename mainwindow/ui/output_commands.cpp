@@ -154,12 +154,28 @@ void TOutputCommands::Export()
     request.Brushes = options.Brushes;
     request.LibrarySleeperWidth = options.LibrarySleeperWidth;
     request.Progress = WaitProgress(QFileInfo(request.FileName).fileName());
+    // A smaller picture follows one that ran out of memory: a progress shown goes back to half way.
+    request.Retrying = [this] {
+        TForm_Wait *wait = WaitWindow();
+        if (wait && wait->isVisible() && wait->ProgBar->isVisible())
+            wait->ProgBar->setValue(wait->ProgBar->maximum() / 2);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TExportResult result = ExportPlanPicture(Plan, request);
-    QApplication::restoreOverrideCursor();
-    CloseWait();
-    if (Host.Repaint)
-        Host.Repaint();
+    TExportResult result;
+    {
+        // Whatever the export meets, the cursor, the wait window and the plan view are put back.
+        const struct TEnd {
+            TOutputCommands &Commands;
+            ~TEnd()
+            {
+                QApplication::restoreOverrideCursor();
+                Commands.CloseWait();
+                if (Commands.Host.Repaint)
+                    Commands.Host.Repaint();
+            }
+        } end{*this};
+        result = ExportPlanPicture(Plan, request);
+    }
     if (result.Cancelled)
         ShowMessageEx(Translate(QStringLiteral("$OperationAborted")), TMsgDlgType::mtInformation, mbOKOnly);
     else if (!result.Ok)

@@ -657,7 +657,8 @@ TEST_F(TStartupTest, TheResetAtStartDeletesOnlyTheDataFolder)
         KavroTest::WriteFileBytes(DataDir + QStringLiteral("/settings.dat"), "x");
         Boxes.Shown.clear();
         Boxes.Answer(c.answer);
-        Start({}, true, {});
+        // Cancel with the program's own windows: none of them is made around the window that never was.
+        Start({}, true, c.terminated ? DefaultStartupWindows() : std::vector<TStartupWindowDef>{});
         ASSERT_GE(Boxes.Shown.size(), 1u);
         EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Kavroplan")));
         EXPECT_TRUE(Boxes.Shown[0].Message.contains(QStringLiteral("\n\n")));
@@ -666,6 +667,10 @@ TEST_F(TStartupTest, TheResetAtStartDeletesOnlyTheDataFolder)
         EXPECT_EQ(Program->MainWindow->Terminated(), c.terminated);
         if (c.terminated) {
             EXPECT_EQ(StartupCheckpoint, -10 + 50);
+            EXPECT_TRUE(Program->Windows.empty());
+            EXPECT_TRUE(Program->Waiting.empty());
+            for (QWidget *window : QApplication::topLevelWidgets())
+                EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
         }
         Program.reset();
     }
