@@ -869,7 +869,10 @@ void TForm_Main::ConnectPlanEditor()
     if (QAction *tape = ItemRefs.Roulette)
         connect(tape, &QAction::toggled, this, [this](bool on) {
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));
-            PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+            if (on)
+                PaintBoxRef->setCursor(PaintBoxRef->MeasuringCursor());
+            else
+                PaintBoxRef->setCursor(Qt::ArrowCursor);
         });
     // The editor owns the switch that sends new figures through the properties dialog; the item shows it.
     if (QAction *always = ItemRefs.ShowProperties) {
