@@ -17,6 +17,7 @@
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_trains.h"
 #include "platform/file_writing.h"
+#include "platform/jpeg_writer.h"
 #include "platform/painter_canvas.h"
 
 namespace PictureExportImpl {
@@ -64,14 +65,32 @@ TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request,
         TPainterCanvas canvas(&picture);
         DrawExportPicture(canvas, plan, geometry, request);
     }
-    if (showProgress && !request.Progress(50))
-        return Cancelled();
-    if (request.Format == TPictureFormat::Jpeg)
-        attempt.Result = WriteImageReplacing(request.FileName, picture, "jpg", ExportJpegQuality);
-    else
+    if (request.Format != TPictureFormat::Jpeg) {
         attempt.Result = WriteImageReplacing(request.FileName, picture.convertToFormat(QImage::Format_RGB888), "bmp");
-    if (showProgress && attempt.Result.Ok)
-        request.Progress(100);
+        return attempt;
+    }
+    // A name that cannot be written is said before the picture is encoded.
+    const TFileWriteResult problem = FileWriteProblem(request.FileName);
+    if (!problem.Ok()) {
+        attempt.Result.Message = problem.Message;
+        return attempt;
+    }
+    // The progress shown is the encoder's; a stop asked for meanwhile writes nothing.
+    bool stopped = false;
+    TJpegProgress encoderProgress;
+    if (showProgress)
+        encoderProgress = [&](int32_t percent) {
+            if (percent > 0 && !stopped && !request.Progress(percent))
+                stopped = true;
+        };
+    const TJpegEncoding encoded = EncodeJpeg(picture, ExportJpegQuality, encoderProgress);
+    if (stopped)
+        return Cancelled();
+    if (encoded.Bytes.isEmpty()) {
+        attempt.Result.Message = QStringLiteral("%1: %2").arg(request.FileName, encoded.Error);
+        return attempt;
+    }
+    attempt.Result = WriteFileReplacing(request.FileName, encoded.Bytes);
     return attempt;
 }
 

@@ -536,8 +536,17 @@ TEST_F(TOutputCommandsTest, CtrlEExportsALargePictureSmallerWhenMemoryRunsShort)
     const QString jpeg = exportAs("big.jpg", 2);
     EXPECT_EQ(proposed, QFileInfo(OvalPlan).absolutePath() + QStringLiteral("/oval_16.bmp"));
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
-    // The first attempt starts, the retry goes back to half way, the second runs to its end.
-    EXPECT_EQ(progress, (std::vector<std::pair<int, bool>>{{0, true}, {50, true}, {0, true}, {50, true}, {100, true}}));
+    // The first attempt starts, the retry goes back to half way, and the second attempt's encoder shows its
+    // way to the end, the wait window up all the while.
+    ASSERT_GT(progress.size(), 5u);
+    EXPECT_EQ(progress[0], std::make_pair(0, true));
+    EXPECT_EQ(progress[1], std::make_pair(50, true));
+    EXPECT_EQ(progress[2], std::make_pair(0, true));
+    EXPECT_EQ(progress.back(), std::make_pair(100, true));
+    for (size_t i = 3; i < progress.size(); ++i) {
+        EXPECT_GT(progress[i].first, progress[i - 1].first);
+        EXPECT_TRUE(progress[i].second);
+    }
     const TExportGeometry smaller = ExportGeometry(Main->Railway(), margin, 0.75);
     EXPECT_EQ(QImage(jpeg).size(), QSize(int(smaller.Width), int(smaller.Height)));
 

@@ -301,7 +301,13 @@ TEST_F(TPictureExportTest, LargeExportReportsProgressAndCanBeStopped)
     const TExportResult result = ExportPlanPicture(*Plan, request);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(seen, (std::vector<int32_t>{0, 50}));
+    // 0 before the drawing, then the encoder's own progress until the stop.
+    ASSERT_GT(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_GE(seen.back(), 50);
+    EXPECT_LT(seen[seen.size() - 2], 50);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i], seen[i - 1]);
     EXPECT_EQ(KavroTest::ReadFileBytes(name), QByteArray("earlier"));
 
     // A small export reports nothing.
