@@ -131,10 +131,25 @@ void TOutputCommands::Export()
     if (ExportFileNameProvider) {
         chosen = ExportFileNameProvider(proposed);
     } else {
+        // The type chosen gives a name typed without an extension its extension before the dialog asks
+        // whether to replace an existing file, so that the file it asks about is the one written.
         const QStringList filters = {tr("Bitmap files (*.bmp)"), tr("JPEG files (*.jpg)"), tr("SVG drawings (*.svg)")};
-        QString filter = filters.front();
-        chosen.first = QFileDialog::getSaveFileName(&Window, QString(), proposed, filters.join(QStringLiteral(";;")), &filter);
-        chosen.second = int(filters.indexOf(filter)) + 1;
+        const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("svg")};
+        QFileDialog dialog(&Window);
+        dialog.setObjectName(QStringLiteral("ExpDlg"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.front());
+        dialog.setDefaultSuffix(suffixes.front());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, suffixes](const QString &filter) {
+            dialog.setDefaultSuffix(suffixes.value(filters.indexOf(filter), suffixes.front()));
+        });
+        dialog.selectFile(proposed);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen.first = dialog.selectedFiles().constFirst();
+            chosen.second = std::max(int(filters.indexOf(dialog.selectedNameFilter())), 0) + 1;
+        }
     }
     if (chosen.first.isEmpty())
         return;

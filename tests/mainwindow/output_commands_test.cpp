@@ -13,6 +13,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QFileDialog>
 #include <QPrinter>
 #include <QProgressBar>
 #include <QPushButton>
@@ -567,6 +570,58 @@ TEST_F(TOutputCommandsTest, CtrlEExportsALargePictureSmallerWhenMemoryRunsShort)
     EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$OutOfMemory")));
     EXPECT_FALSE(QFile::exists(none));
     QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 60000);
+}
+
+// The export dialog itself: it proposes the plan's name as a bitmap; a name typed without an extension gets
+// the chosen type's before the dialog asks about an existing file, so the file it asks about is the one
+// written: No keeps it, Yes replaces it.
+TEST_F(TOutputCommandsTest, TheExportDialogAsksBeforeReplacingTheFileANameWithoutExtensionNames)
+{
+    QTemporaryDir folder;
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("oval.jpg"));
+    KavroTest::WriteFileBytes(existing, "earlier");
+    Output().ExportFileNameProvider = nullptr;
+    QString proposedShown, filterShown, question;
+    bool stillOpenAfterNo = false;
+    QTimer::singleShot(0, Main, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("ExpDlg"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposedShown = name->text();
+        filterShown = dialog->selectedNameFilter();
+        // The user picks the JPEG type, goes to the folder and types a name without an extension.
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("JPEG files (*.jpg)"));
+        dialog->setDirectory(folder.path());
+        name->setText(QStringLiteral("oval"));
+        const auto answer = [&](QMessageBox::StandardButton button) {
+            QTimer::singleShot(0, dialog, [&question, button] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                question = box->text();
+                box->button(button)->click();
+            });
+        };
+        answer(QMessageBox::No);
+        QTest::keyClick(name, Qt::Key_Return);
+        stillOpenAfterNo = dialog->isVisible();
+        EXPECT_EQ(KavroTest::ReadFileBytes(existing), QByteArray("earlier"));
+        answer(QMessageBox::Yes);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Main->Action(QStringLiteral("Export1"))->trigger();
+    EXPECT_EQ(proposedShown, QStringLiteral("oval_16.bmp"));
+    EXPECT_EQ(filterShown, QStringLiteral("Bitmap files (*.bmp)"));
+    EXPECT_TRUE(stillOpenAfterNo) << "No keeps the dialog";
+    EXPECT_TRUE(question.contains(QStringLiteral("oval.jpg"))) << question.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(KavroTest::ReadFileBytes(existing).startsWith("\xff\xd8")) << "Yes replaces it with the picture";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("oval.jpg")});
 }
 
 // The type list shows bitmaps, and the user types a name: its extension says what to write, whatever the
