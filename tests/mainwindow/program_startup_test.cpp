@@ -20,6 +20,7 @@
 #include <QColorDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -295,6 +296,34 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     TWindowPlacementRec stored;
     EXPECT_TRUE(LoadWindowPlacement(DataDir + QStringLiteral("/ws20.dat"), stored));
     EXPECT_TRUE(QFile::exists(DataDir + QStringLiteral("/custcols.dat")));
+}
+
+// A message the user chose not to see again stays away in the next run: the close writes the reminder list,
+// the next first showing reads it. A run with no choice in it writes no list.
+TEST_F(TStartupTest, WhatTheUserChoseNotToSeeAgainOutlivesTheRun)
+{
+    const QString list = DataDir + QStringLiteral("/dnd_msgs.dat");
+    const QString key = QStringLiteral("SupFUFNO");
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a choice made" : "no choice");
+        ResetGlobals();
+        Start({}, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QApplication::processEvents();
+        if (chosen)
+            AddReminder(key, QDate::currentDate());
+        EXPECT_TRUE(main.close());
+        EXPECT_EQ(QFile::exists(list), chosen);
+        Program.reset();
+    }
+    ResetGlobals();
+    EXPECT_FALSE(HasReminder(key));
+    Start({}, false, {});
+    Program->MainWindow->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    Program->MainWindow->show();
+    EXPECT_TRUE(HasReminder(key)) << "read at the first showing";
 }
 
 TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
