@@ -29,6 +29,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -359,14 +360,16 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
     struct Case {
         const char *what;
         QStringList arguments;
-        bool fails;
-        bool opens;
+        bool fails;   // the loader throws
+        bool opens;   // the open timer runs
+        bool refused; // the loader says why and returns false
     };
     const Case cases[] = {
-        {"a plan that opens", {"/plans/oval.olph"}, false, true},
-        {"a plan that fails", {"/plans/broken.olph"}, true, true},
-        {"the three-character switch", {"/xy"}, false, false},
-        {"two arguments", {"a.olph", "b.olph"}, false, false},
+        {"a plan that opens", {"/plans/oval.olph"}, false, true, false},
+        {"a plan that fails", {"/plans/broken.olph"}, true, true, false},
+        {"a plan the loader refuses", {"/plans/notaplan.olph"}, false, true, true},
+        {"the three-character switch", {"/xy"}, false, false, false},
+        {"two arguments", {"a.olph", "b.olph"}, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -380,6 +383,7 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
             opened.append(name);
             if (c.fails)
                 throw EKavroError(QStringLiteral("Broken plan file"));
+            return !c.refused;
         };
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
@@ -404,14 +408,38 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
         EXPECT_FALSE(SplashForm) << "the splash goes once the plan is read or reading failed";
         EXPECT_EQ(opened, c.arguments);
         EXPECT_EQ(open->property("Tag").toInt(), 0);
-        EXPECT_EQ(notices->isActive(), !c.fails);
-        EXPECT_EQ(StartupCheckpoint, c.fails ? 10000 : 10005);
+        const bool failed = c.fails || c.refused;
+        EXPECT_EQ(notices->isActive(), !failed) << "no library notices and no update check after a failed open";
+        EXPECT_EQ(StartupCheckpoint, failed ? 10000 : 10005);
         if (c.fails) {
             ASSERT_EQ(Boxes.Shown.size(), 1u);
             EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 10000")));
+        } else {
+            EXPECT_TRUE(Boxes.Shown.empty()) << "the loader's own message is all";
         }
         Program.reset();
     }
+}
+
+// A file named on the command line that is no plan, through the program's own loader: its message is the
+// one box, the empty plan stays untitled, and no library notice or update check follows in that run.
+TEST_F(TStartupTest, AFileThatIsNoPlanOnTheCommandLineIsSaidAndNothingFollows)
+{
+    const QString file = Scratch.filePath(QStringLiteral("letter.olph"));
+    KavroTest::WriteFileBytes(file, "Dear reader,\r\nthis is no plan.\r\n");
+    Start({file}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+    QTRY_VERIFY_WITH_TIMEOUT(!open->isActive() && open->property("Tag").toInt() == 0, 60000);
+    QApplication::processEvents();
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_FALSE(Boxes.Shown[0].Message.contains(QStringLiteral("DRELM SU code")));
+    EXPECT_EQ(main.Railway().RailCount(), 0);
+    EXPECT_FALSE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
+    EXPECT_EQ(StartupCheckpoint, 10000);
+    EXPECT_FALSE(SplashForm);
 }
 
 TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
