@@ -87,6 +87,7 @@ TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request,
     if (stopped)
         return Cancelled();
     if (encoded.Bytes.isEmpty()) {
+        attempt.OutOfMemory = encoded.OutOfMemory;
         attempt.Result.Message = QStringLiteral("%1: %2").arg(request.FileName, encoded.Error);
         return attempt;
     }

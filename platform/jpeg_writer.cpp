@@ -5,9 +5,9 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
-#include <vector>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace JpegWriterImpl {
 
@@ -62,8 +62,10 @@ bool Compress(jpeg_compress_struct &info, TErrorManager &errors, jpeg_progress_m
     jpeg_mem_dest(&info, buffer, size);
     info.image_width = JDIMENSION(rgb.width());
     info.image_height = JDIMENSION(rgb.height());
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
+    // A 32-bit pixel lies in memory as blue, green, red and a fourth byte on this little-endian machine.
+    const bool wide = rgb.depth() == 32;
+    info.input_components = wide ? 4 : 3;
+    info.in_color_space = wide ? JCS_EXT_BGRX : JCS_RGB;
     jpeg_set_defaults(&info);
     jpeg_set_quality(&info, quality, TRUE);
     jpeg_start_compress(&info, TRUE);
@@ -85,9 +87,12 @@ TJpegEncoding EncodeJpeg(const QImage &picture, int32_t quality, const TJpegProg
         result.Error = QStringLiteral("no picture");
         return result;
     }
-    const QImage rgb = picture.format() == QImage::Format_RGB888 ? picture : picture.convertToFormat(QImage::Format_RGB888);
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "32-bit pixels are read as blue, green, red, x");
+    const bool asItIs = picture.format() == QImage::Format_RGB888 || picture.format() == QImage::Format_RGB32;
+    const QImage rgb = asItIs ? picture : picture.convertToFormat(QImage::Format_RGB888);
     if (rgb.isNull()) {
         result.Error = QStringLiteral("not enough memory");
+        result.OutOfMemory = true;
         return result;
     }
     jpeg_compress_struct info{};
@@ -105,10 +110,12 @@ TJpegEncoding EncodeJpeg(const QImage &picture, int32_t quality, const TJpegProg
     const bool ok = Compress(info, errors, progress ? &monitor.Public : nullptr, rgb, std::clamp(quality, 1, 100),
                              &buffer, &size);
     jpeg_destroy_compress(&info);
-    if (ok && buffer)
+    if (ok && buffer) {
         result.Bytes = QByteArray(reinterpret_cast<const char *>(buffer), qsizetype(size));
-    else
+    } else {
         result.Error = QString::fromLocal8Bit(errors.Message);
+        result.OutOfMemory = errors.Public.msg_code == JERR_OUT_OF_MEMORY;
+    }
     std::free(buffer);
     if (ok && progress && monitor.Last < 100)
         progress(100);
