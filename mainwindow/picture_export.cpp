@@ -66,7 +66,8 @@ TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request,
         DrawExportPicture(canvas, plan, geometry, request);
     }
     if (request.Format != TPictureFormat::Jpeg) {
-        attempt.Result = WriteImageReplacing(request.FileName, picture.convertToFormat(QImage::Format_RGB888), "bmp");
+        // The bitmap writer stores a picture without alpha in 24 bits: the picture is written as drawn.
+        attempt.Result = WriteImageReplacing(request.FileName, picture, "bmp");
         return attempt;
     }
     // A name that cannot be written is said before the picture is encoded.

@@ -170,6 +170,11 @@ TEST_F(TPictureExportTest, WritesBitmapJpegAndSvgReadBackAtTheirSize)
             picture = QImage(request.FileName);
             size = picture.size();
         }
+        if (c.Format == TPictureFormat::Bitmap) {
+            const QByteArray head = KavroTest::ReadFileBytes(request.FileName).left(30);
+            ASSERT_EQ(head.size(), 30);
+            EXPECT_EQ(uint8_t(head[28]) | (uint8_t(head[29]) << 8), 24) << "a 24-bit bitmap";
+        }
         EXPECT_EQ(size, QSize(int(geometry.Width), int(geometry.Height)));
         // The baseboard's blue outline and the dark track are on the picture.
         int64_t blue = 0, dark = 0;
