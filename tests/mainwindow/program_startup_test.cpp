@@ -327,6 +327,51 @@ TEST_F(TStartupTest, WhatTheUserChoseNotToSeeAgainOutlivesTheRun)
     EXPECT_TRUE(HasReminder(key)) << "read at the first showing";
 }
 
+// A piece placed from the palette is autosaved into the recovery file. Closing without saving removes that
+// file, unless an exception was reported in the run: then it outlives the close for the next start.
+TEST_F(TStartupTest, AfterAnExceptionTheRecoveryFileOutlivesTheClose)
+{
+    const QString recovery = DataDir + QStringLiteral("/Untitled_Recovery.olph_autosave");
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "after an exception" : "without one");
+        ResetGlobals();
+        QFile::remove(recovery);
+        Boxes.Shown.clear();
+        Start({}, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(main.LibraryPanel()->PaletteButtons().empty());
+        QToolButton *part = main.LibraryPanel()->PaletteButtons().front();
+        const QPointF at(part->width() / 2.0, part->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, part->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(part, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, part->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(part, &release);
+        QApplication::processEvents();
+        ASSERT_EQ(main.Railway().RailCount(), 1);
+        // The autosave's time comes at once.
+        QTimer *autosave = main.Timer(QStringLiteral("AutoSaveTimer"));
+        ASSERT_TRUE(autosave && autosave->isActive());
+        autosave->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery), 60000);
+        autosave->stop();
+        if (failed) {
+            EXPECT_FALSE(RunReported([] { throw EKavroError(QStringLiteral("Broken piece")); }));
+        }
+        Boxes.Shown.clear();
+        Boxes.Answer(mrNo);
+        EXPECT_TRUE(main.close());
+        ASSERT_EQ(Boxes.Shown.size(), 1u);
+        EXPECT_EQ(Boxes.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+        EXPECT_EQ(QFile::exists(recovery), failed);
+        Program.reset();
+    }
+}
+
 TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
 {
     std::vector<std::pair<QString, int32_t>> seen;
