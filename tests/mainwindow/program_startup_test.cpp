@@ -372,6 +372,33 @@ TEST_F(TStartupTest, AfterAnExceptionTheRecoveryFileOutlivesTheClose)
     }
 }
 
+// The layers window and the toolbox, shown with their buttons, go with the main window's close.
+TEST_F(TStartupTest, TheCloseHidesTheToolWindows)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QApplication::processEvents();
+    const auto window = [](const char *name) -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(name))
+                return top;
+        return nullptr;
+    };
+    for (const char *button : {"SB_Layers", "SB_Toolbox_dntr_"}) {
+        auto *shown = main.findChild<QToolButton *>(QString::fromLatin1(button));
+        ASSERT_NE(shown, nullptr) << button;
+        shown->click();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(window("Form_Layers") && window("Form_Layers")->isVisible());
+    ASSERT_TRUE(window("Form_Toolbox") && window("Form_Toolbox")->isVisible());
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(window("Form_Layers") && window("Form_Layers")->isVisible());
+    EXPECT_FALSE(window("Form_Toolbox") && window("Form_Toolbox")->isVisible());
+}
+
 TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
 {
     std::vector<std::pair<QString, int32_t>> seen;
