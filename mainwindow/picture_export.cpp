@@ -17,9 +17,12 @@
 #include "mainwindow/plan_paint.h"
 #include "mainwindow/plan_trains.h"
 #include "platform/file_writing.h"
+#include "platform/jpeg_writer.h"
 #include "platform/painter_canvas.h"
 
 namespace PictureExportImpl {
+
+int64_t PixelLimit = -1; // the staged shortage of memory; negative: none
 
 void DrawExportPicture(TCanvas &canvas, const TRailway &plan, const TExportGeometry &geometry,
                        const TExportRequest &request)
@@ -46,10 +49,13 @@ TExportAttempt Cancelled()
 TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request, const TExportGeometry &geometry)
 {
     TExportAttempt attempt;
-    const bool showProgress = request.Progress && geometry.Width * geometry.Height > ExportProgressPixels;
+    // Only the JPEG's encoding takes long enough to show its progress.
+    const bool showProgress = request.Progress && request.Format == TPictureFormat::Jpeg &&
+                              geometry.Width * geometry.Height > ExportProgressPixels;
     if (showProgress && !request.Progress(0))
         return Cancelled();
-    QImage picture(int(geometry.Width), int(geometry.Height), QImage::Format_RGB32);
+    const bool memoryShort = PixelLimit >= 0 && geometry.Width * geometry.Height > PixelLimit;
+    QImage picture = memoryShort ? QImage() : QImage(int(geometry.Width), int(geometry.Height), QImage::Format_RGB32);
     if (picture.isNull()) {
         attempt.OutOfMemory = true;
         return attempt;
@@ -59,14 +65,34 @@ TExportAttempt ExportRaster(const TRailway &plan, const TExportRequest &request,
         TPainterCanvas canvas(&picture);
         DrawExportPicture(canvas, plan, geometry, request);
     }
-    if (showProgress && !request.Progress(50))
+    if (request.Format != TPictureFormat::Jpeg) {
+        // The bitmap writer stores a picture without alpha in 24 bits: the picture is written as drawn.
+        attempt.Result = WriteImageReplacing(request.FileName, picture, "bmp");
+        return attempt;
+    }
+    // A name that cannot be written is said before the picture is encoded.
+    const TFileWriteResult problem = FileWriteProblem(request.FileName);
+    if (!problem.Ok()) {
+        attempt.Result.Message = problem.Message;
+        return attempt;
+    }
+    // The progress shown is the encoder's; a stop asked for meanwhile writes nothing.
+    bool stopped = false;
+    TJpegProgress encoderProgress;
+    if (showProgress)
+        encoderProgress = [&](int32_t percent) {
+            if (percent > 0 && !stopped && !request.Progress(percent))
+                stopped = true;
+        };
+    const TJpegEncoding encoded = EncodeJpeg(picture, ExportJpegQuality, encoderProgress);
+    if (stopped)
         return Cancelled();
-    if (request.Format == TPictureFormat::Jpeg)
-        attempt.Result = WriteImageReplacing(request.FileName, picture, "jpg", ExportJpegQuality);
-    else
-        attempt.Result = WriteImageReplacing(request.FileName, picture.convertToFormat(QImage::Format_RGB888), "bmp");
-    if (showProgress && attempt.Result.Ok)
-        request.Progress(100);
+    if (encoded.Bytes.isEmpty()) {
+        attempt.OutOfMemory = encoded.OutOfMemory;
+        attempt.Result.Message = QStringLiteral("%1: %2").arg(request.FileName, encoded.Error);
+        return attempt;
+    }
+    attempt.Result = WriteFileReplacing(request.FileName, encoded.Bytes);
     return attempt;
 }
 
@@ -222,6 +248,11 @@ TExportResult RunExportAttempts(double first, const std::function<TExportAttempt
     }
 }
 
+void SetExportPixelLimit(int64_t pixels)
+{
+    PictureExportImpl::PixelLimit = pixels;
+}
+
 TExportResult ExportPlanPicture(const TRailway &plan, const TExportRequest &request)
 {
     using namespace PictureExportImpl;
@@ -236,5 +267,5 @@ TExportResult ExportPlanPicture(const TRailway &plan, const TExportRequest &requ
             return attempt;
         return request.Format == TPictureFormat::Svg ? ExportSvg(plan, request, geometry)
                                                      : ExportRaster(plan, request, geometry);
-    });
+    }, request.Retrying);
 }

@@ -24,7 +24,7 @@ enum class TPictureFormat : int32_t {
 
 /** JPEG compression quality of the export. */
 inline constexpr int32_t ExportJpegQuality = 75;
-/** Pixels above which a JPEG export shows the wait window with progress. */
+/** Pixels above which a JPEG export shows the wait window with progress (a bitmap or SVG shows none). */
 inline constexpr int64_t ExportProgressPixels = 5000000;
 /** Largest picture side the export makes, pixels. */
 inline constexpr int64_t MaxExportSide = 32767;
@@ -75,7 +75,8 @@ struct TExportRequest {
     const TRollingStock *Trains = nullptr; ///< drawn over the plan while the train-running mode is on; none: none
     TBallastBrushes Brushes;          ///< roadbed brushes (none: grey)
     double LibrarySleeperWidth = 0;   ///< mm
-    TOutputProgress Progress;         ///< progress of a large export; none: no progress
+    TOutputProgress Progress;         ///< progress of a large JPEG export; none: no progress
+    std::function<void()> Retrying;   ///< told before each attempt that follows one that ran out of memory
 };
 
 /** The outcome of an export. */
@@ -95,6 +96,10 @@ struct TExportAttempt {
  *  MaxExportAttempts; `onRetry` is told before each further attempt. */
 TExportResult RunExportAttempts(double first, const std::function<TExportAttempt(double factor)> &attempt,
                                 const std::function<void()> &onRetry = {});
+
+/** Stages a machine short of memory for tests: a bitmap or JPEG picture of more than `pixels` pixels
+ *  cannot be made, as when the memory for it is not there; negative: no limit (the program's). */
+void SetExportPixelLimit(int64_t pixels);
 
 /** Writes the plan as a picture: baseboard outline, then the plan with its free-end markers, not
  *  clipped to any view. Bitmap and JPEG at 1 pixel per mm, SVG at 2, smaller after running out of

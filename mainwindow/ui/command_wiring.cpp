@@ -465,8 +465,10 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
     wiring->PlanCommands().Trains = &window.TrainRunning();
     // A plan named on the command line opens as a plan chosen in the open dialog would.
     window.LoadProject = [wiring](const QString &fileName) {
-        if (wiring->PlanCommands().LoadProject(fileName))
-            wiring->PlanCommands().AddRecentFile(fileName);
+        if (!wiring->PlanCommands().LoadProject(fileName))
+            return false;
+        wiring->PlanCommands().AddRecentFile(fileName);
+        return true;
     };
     // Printing and export draw as the screen does (its editor state, textures and background picture)
     // through views of their own.

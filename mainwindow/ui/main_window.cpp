@@ -376,9 +376,10 @@ void TForm_Main::OpenTimerTimer()
     QTimer *open = TimerRefs.Open;
     StartupCheckpoint = 10000;
     open->stop();
+    bool opened = true;
     try {
         if (LoadProject && !CommandLine.Arguments.isEmpty())
-            LoadProject(CommandLine.Arguments.front());
+            opened = LoadProject(CommandLine.Arguments.front());
     } catch (...) {
         // Zoom to fit still runs; the error goes on to the report, and no library notices follow.
         HideSplashTimerTimer();
@@ -394,6 +395,10 @@ void TForm_Main::OpenTimerTimer()
     else
         ZoomToFitWhileSettling();
     SetOpenMark(false);
+    // A plan that did not open ends the start as an error while opening does: the loader has said why,
+    // and neither the library notices nor the update check follow in this run.
+    if (!opened)
+        return;
     StartupCheckpoint = 10005;
     TimerRefs.LibMsg->start();
 }
@@ -869,7 +874,10 @@ void TForm_Main::ConnectPlanEditor()
     if (QAction *tape = ItemRefs.Roulette)
         connect(tape, &QAction::toggled, this, [this](bool on) {
             EditorHost->ShowResult(Editor->SetMeasuringTape(on));
-            PaintBoxRef->setCursor(on ? Qt::CrossCursor : Qt::ArrowCursor);
+            if (on)
+                PaintBoxRef->setCursor(PaintBoxRef->MeasuringCursor());
+            else
+                PaintBoxRef->setCursor(Qt::ArrowCursor);
         });
     // The editor owns the switch that sends new figures through the properties dialog; the item shows it.
     if (QAction *always = ItemRefs.ShowProperties) {

@@ -185,8 +185,9 @@ public:
      *  folder's "Lib/"). */
     QString LibraryFolder;
 
-    /** Opens a plan file (the plan commands install it); throws the plan loader's error. */
-    std::function<void(const QString &fileName)> LoadProject;
+    /** Opens a plan file (the plan commands install it); false when it did not open (the loader has said
+     *  why); throws the plan loader's error. */
+    std::function<bool(const QString &fileName)> LoadProject;
     /** Opens the figure properties dialog in its new-figure state for a figure the figure tools have just
      *  made; true when it closed with OK. The tools call it only while "ShowProperties1" is checked; none:
      *  no dialog. */

@@ -131,10 +131,25 @@ void TOutputCommands::Export()
     if (ExportFileNameProvider) {
         chosen = ExportFileNameProvider(proposed);
     } else {
+        // The type chosen gives a name typed without an extension its extension before the dialog asks
+        // whether to replace an existing file, so that the file it asks about is the one written.
         const QStringList filters = {tr("Bitmap files (*.bmp)"), tr("JPEG files (*.jpg)"), tr("SVG drawings (*.svg)")};
-        QString filter = filters.front();
-        chosen.first = QFileDialog::getSaveFileName(&Window, QString(), proposed, filters.join(QStringLiteral(";;")), &filter);
-        chosen.second = int(filters.indexOf(filter)) + 1;
+        const QStringList suffixes = {QStringLiteral("bmp"), QStringLiteral("jpg"), QStringLiteral("svg")};
+        QFileDialog dialog(&Window);
+        dialog.setObjectName(QStringLiteral("ExpDlg"));
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setNameFilters(filters);
+        dialog.selectNameFilter(filters.front());
+        dialog.setDefaultSuffix(suffixes.front());
+        connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog, filters, suffixes](const QString &filter) {
+            dialog.setDefaultSuffix(suffixes.value(filters.indexOf(filter), suffixes.front()));
+        });
+        dialog.selectFile(proposed);
+        if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty()) {
+            chosen.first = dialog.selectedFiles().constFirst();
+            chosen.second = std::max(int(filters.indexOf(dialog.selectedNameFilter())), 0) + 1;
+        }
     }
     if (chosen.first.isEmpty())
         return;
@@ -154,12 +169,28 @@ void TOutputCommands::Export()
     request.Brushes = options.Brushes;
     request.LibrarySleeperWidth = options.LibrarySleeperWidth;
     request.Progress = WaitProgress(QFileInfo(request.FileName).fileName());
+    // A smaller picture follows one that ran out of memory: a progress shown goes back to half way.
+    request.Retrying = [this] {
+        TForm_Wait *wait = WaitWindow();
+        if (wait && wait->isVisible() && wait->ProgBar->isVisible())
+            wait->ProgBar->setValue(wait->ProgBar->maximum() / 2);
+    };
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const TExportResult result = ExportPlanPicture(Plan, request);
-    QApplication::restoreOverrideCursor();
-    CloseWait();
-    if (Host.Repaint)
-        Host.Repaint();
+    TExportResult result;
+    {
+        // Whatever the export meets, the cursor, the wait window and the plan view are put back.
+        const struct TEnd {
+            TOutputCommands &Commands;
+            ~TEnd()
+            {
+                QApplication::restoreOverrideCursor();
+                Commands.CloseWait();
+                if (Commands.Host.Repaint)
+                    Commands.Host.Repaint();
+            }
+        } end{*this};
+        result = ExportPlanPicture(Plan, request);
+    }
     if (result.Cancelled)
         ShowMessageEx(Translate(QStringLiteral("$OperationAborted")), TMsgDlgType::mtInformation, mbOKOnly);
     else if (!result.Ok)

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmap>
 #include <QWheelEvent>
 
 #include "editing/editor.h"
@@ -14,6 +15,10 @@
 #include "platform/painter_canvas.h"
 #include "simulation/train_running.h"
 
+namespace PlanViewWidgetImpl {
+QCursor MakeMeasuringCursor();
+} // namespace PlanViewWidgetImpl
+
 TPlanViewWidget::TPlanViewWidget(const TRailway &plan, const TPlanView &view, QWidget *parent)
     : QWidget(parent), Plan(plan), View(view)
 {
@@ -21,6 +26,7 @@ TPlanViewWidget::TPlanViewWidget(const TRailway &plan, const TPlanView &view, QW
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     MakeNoiseBitmaps(Noise);
+    Measurer = PlanViewWidgetImpl::MakeMeasuringCursor();
 }
 
 void TPlanViewWidget::PlanChanged()
@@ -178,9 +184,39 @@ Qt::CursorShape ShapeOf(TEditorCursor cursor)
     case TEditorCursor::HourGlass: return Qt::WaitCursor;
     case TEditorCursor::No: return Qt::ForbiddenCursor;
     case TEditorCursor::SizeAll: return Qt::SizeAllCursor;
-    case TEditorCursor::Measurer: return Qt::CrossCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
+// The measuring tape's cursor: a thin cross on a light halo, so that it shows on any plan, the hot spot at its
+// centre, and a yellow tape case with its winder below and to the right, so that it is not taken for the
+// cross of a start point being placed.
+QCursor MakeMeasuringCursor()
+{
+    constexpr int Size = 32;
+    constexpr int Hot = 8;
+    QPixmap picture(Size, Size);
+    picture.fill(Qt::transparent);
+    {
+        QPainter painter(&picture);
+        const auto cross = [&painter](const QColor &colour, int width) {
+            painter.setPen(QPen(colour, width, Qt::SolidLine, Qt::FlatCap));
+            painter.drawLine(QPointF(0, Hot + 0.5), QPointF(2 * Hot + 1, Hot + 0.5));
+            painter.drawLine(QPointF(Hot + 0.5, 0), QPointF(Hot + 0.5, 2 * Hot + 1));
+        };
+        cross(Qt::white, 3);
+        cross(Qt::black, 1);
+        painter.setRenderHint(QPainter::Antialiasing);
+        // The tape runs from the case to the cross.
+        painter.setPen(QPen(QColor(0xE0, 0xB0, 0x00), 2));
+        painter.drawLine(QPointF(Hot + 4, Hot + 4), QPointF(18, 18));
+        painter.setPen(QPen(Qt::black, 1));
+        painter.setBrush(QColor(0xFF, 0xD0, 0x20));
+        painter.drawRoundedRect(QRectF(16.5, 16.5, 14, 14), 3, 3);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(QPointF(23.5, 23.5), 3.5, 3.5);
+    }
+    return QCursor(picture, Hot, Hot);
 }
 
 } // namespace PlanViewWidgetImpl
@@ -218,7 +254,10 @@ void TPlanViewWidget::ApplyEditorResult(const TEditorResult &result)
     using namespace PlanViewWidgetImpl;
     const TEditorCursor shown = Editor->State.ScreenCursor != TEditorCursor::Default ? Editor->State.ScreenCursor
                                                                                       : Editor->State.AreaCursor;
-    setCursor(ShapeOf(shown));
+    if (shown == TEditorCursor::Measurer)
+        setCursor(Measurer);
+    else
+        setCursor(ShapeOf(shown));
     if (result.Repaint || result.ViewMoved)
         PlanChanged();
     else if (result.SelectionMoved)

@@ -4,6 +4,7 @@
  *  keeps the settled part of the picture, so that a dragged selection repaints only what moves. */
 #include <functional>
 
+#include <QCursor>
 #include <QImage>
 #include <QWidget>
 
@@ -47,6 +48,9 @@ public:
     /** Returns the roadbed textures made when the widget was created; a view without brushes of its own
      *  is painted with them. */
     const TNoiseBitmaps &NoiseBitmaps() const { return Noise; }
+    /** Returns the measuring tape's cursor, made with the widget: a cross whose centre is the hot spot, with
+     *  a tape measure's case below and to the right of it. */
+    const QCursor &MeasuringCursor() const { return Measurer; }
 
     /** Hands the view's mouse and key events to the plan editor (none: the view only paints) and paints
      *  its snap pairs, height target and overlays; the editor must outlive the widget or be unset. */
@@ -90,6 +94,7 @@ private:
     TPlanPaintState State;
     QImage Picture;
     TNoiseBitmaps Noise;
+    QCursor Measurer;
     TCachedPlanPicture Cache;
     TEditor *Editor = nullptr;
     TInplaceTextBox *InplaceBox = nullptr;

@@ -272,7 +272,10 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
         }
     });
     StartupCheckpoint += 50;
-    if (!program->MainWindow)
+    // A start the user cancelled at the reset question ends here: the other windows would be made around
+    // a main window that was never built (the settings window's place, say, sets up a plan that is not
+    // there), and nothing of them would be shown.
+    if (!program->MainWindow || program->MainWindow->Terminated())
         return program;
     if (building == TWindowBuilding::OnFirstUse) {
         TProgramWindows *built = program.get();

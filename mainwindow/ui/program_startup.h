@@ -57,7 +57,8 @@ struct TProgramWindows {
 /**
  * Creates the main window (its creation steps run inside) and then each further window in order, adding 100
  * to the checkpoint code before each (300 for the first). An exception while a window is created is reported
- * with the code of that step and start-up goes on with the next window. Nothing is shown. With
+ * with the code of that step and start-up goes on with the next window. Nothing is shown. When the user
+ * cancelled the reset question in the main window's creation, no further window is made. With
  * `OnFirstUse` the rarely used windows wait instead: a lookup by name (FindComponentByPath) or the
  * language export builds them; until the program's windows are released.
  * @pre an application object exists and the checkpoint has reached 50

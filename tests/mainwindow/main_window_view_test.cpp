@@ -229,6 +229,36 @@ TEST_F(TMainWindowViewTest, TheHeightsAndDimensionsSwitchesReachThePlanView)
     EXPECT_FALSE(Main->PaintBox()->PaintState().ShowArea);
 }
 
+// The tape's button gives the plan view a cursor of its own, not the cross of a start point being placed,
+// and it stays while the mouse moves; the button up again gives the arrow back.
+TEST_F(TMainWindowViewTest, TheMeasuringTapeHasACursorOfItsOwn)
+{
+    QWidget *view = Main->PaintBox();
+    auto *tape = Main->findChild<QToolButton *>(QStringLiteral("SB_Roulette"));
+    ASSERT_NE(tape, nullptr);
+    const auto expectTapeCursor = [view] {
+        const QCursor cursor = view->cursor();
+        EXPECT_EQ(cursor.shape(), Qt::BitmapCursor);
+        EXPECT_EQ(cursor.hotSpot(), QPoint(8, 8));
+        const QImage picture = cursor.pixmap().toImage();
+        ASSERT_FALSE(picture.isNull());
+        EXPECT_EQ(QColor(picture.pixel(8, 8)), QColor(Qt::black)) << "the cross's centre is the hot spot";
+        EXPECT_EQ(qAlpha(picture.pixel(0, 0)), 0);
+    };
+    tape->click();
+    QApplication::processEvents();
+    ASSERT_TRUE(Item("Roulette1")->isChecked());
+    expectTapeCursor();
+    QMouseEvent move(QEvent::MouseMove, QPointF(250, 220), QPointF(view->mapToGlobal(QPoint(250, 220))), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(view, &move);
+    QApplication::processEvents();
+    expectTapeCursor();
+    tape->click();
+    QApplication::processEvents();
+    EXPECT_EQ(view->cursor().shape(), Qt::ArrowCursor);
+}
+
 TEST_F(TMainWindowViewTest, OnlyTheMeasuringTapeShowsAHintBesideTheMouse)
 {
     QWidget *view = Main->PaintBox();

@@ -13,11 +13,16 @@
 #include <QFile>
 #include <QMenu>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QLineEdit>
+#include <QFileDialog>
 #include <QPrinter>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QXmlStreamReader>
 
@@ -31,6 +36,7 @@
 #include "foundation/library_routines.h"
 #include "foundation/system_routines.h"
 #include "mainwindow/parts_list.h"
+#include "mainwindow/picture_export.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
@@ -42,6 +48,7 @@
 #include "test_language.h"
 #include "foundation/translation.h"
 #include "foundation/ui/language_menu.h"
+#include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "platform/config.h"
 #include "track/flex_rail.h"
@@ -62,6 +69,25 @@ public:
         return true;
     }
     std::vector<QUrl> Opened;
+};
+
+/** Counts the events of one kind a widget receives while it lives. */
+class TEventCounter : public QObject {
+public:
+    TEventCounter(QObject &target, QEvent::Type type, int &count) : Type(type), Count(count)
+    {
+        target.installEventFilter(this);
+    }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == Type)
+            ++Count;
+        return false;
+    }
+
+private:
+    QEvent::Type Type;
+    int &Count;
 };
 
 class TOutputCommandsTest : public TCommandsTest {
@@ -459,6 +485,143 @@ TEST_F(TOutputCommandsTest, AUsersFileOfTheTemporaryNameFormSurvivesEveryOutput)
         EXPECT_EQ(hidden, QStringList{QStringLiteral(".kavro-ABC123")}) << "an unfinished file was left";
         QFile::remove(users);
     }
+}
+
+// Ctrl+E exports. A JPEG picture of more than five million pixels shows its progress in the wait window; a
+// machine short of memory for it gets the picture at three quarters of the scale, the progress going back to
+// half way for that attempt; a bitmap of that size shows no wait window; when no scale fits, the user is told
+// and the plan view is painted again.
+TEST_F(TOutputCommandsTest, CtrlEExportsALargePictureSmallerWhenMemoryRunsShort)
+{
+    std::vector<TStartupWindowDef> windows;
+    for (const TStartupWindowDef &def : DefaultStartupWindows())
+        if (def.Name == QLatin1String("Form_Wait"))
+            windows.push_back(def);
+    Start(windows);
+    auto *wait = qobject_cast<TForm_Wait *>(FindComponentByPath(QStringLiteral("Form_Wait")));
+    ASSERT_NE(wait, nullptr);
+    // A piece far from the oval makes the picture large.
+    Main->Railway().AddRail(OutputTest::FixtureStraight(3100, 2300, 30, 0));
+    Main->Railway().PushUndo();
+    const double margin = Main->Railway().MaxRailWidth();
+    const TExportGeometry whole = ExportGeometry(Main->Railway(), margin, 1);
+    ASSERT_GT(whole.Width * whole.Height, ExportProgressPixels);
+    const struct TLimitEnd {
+        ~TLimitEnd() { SetExportPixelLimit(-1); }
+    } limitEnd;
+
+    std::vector<std::pair<int, bool>> progress; // value, wait window shown
+    QObject::connect(wait->ProgBar, &QProgressBar::valueChanged, wait,
+                     [&](int value) { progress.push_back({value, wait->isVisible()}); });
+    int waitShown = 0;
+    TEventCounter shows(*wait, QEvent::Show, waitShown);
+    QTemporaryDir folder;
+    QString proposed;
+    const auto exportAs = [&](const char *name, int listed) {
+        const QString file = QDir(folder.path()).filePath(QString::fromUtf8(name));
+        Output().ExportFileNameProvider = [&proposed, file, listed](const QString &offered) {
+            proposed = offered;
+            return std::pair{file, listed};
+        };
+        progress.clear();
+        waitShown = 0;
+        Box.Shown.clear();
+        Main->activateWindow();
+        QTest::keyClick(Main->windowHandle(), Qt::Key_E, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_FALSE(wait->isVisible());
+        EXPECT_FALSE(wait->ProgBar->isVisible());
+        return file;
+    };
+
+    // Memory for a little less than the whole picture.
+    SetExportPixelLimit(whole.Width * whole.Height - 1);
+    const QString jpeg = exportAs("big.jpg", 2);
+    EXPECT_EQ(proposed, QFileInfo(OvalPlan).absolutePath() + QStringLiteral("/oval_16.bmp"));
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    // The first attempt starts, the retry goes back to half way, and the second attempt's encoder shows its
+    // way to the end, the wait window up all the while.
+    ASSERT_GT(progress.size(), 5u);
+    EXPECT_EQ(progress[0], std::make_pair(0, true));
+    EXPECT_EQ(progress[1], std::make_pair(50, true));
+    EXPECT_EQ(progress[2], std::make_pair(0, true));
+    EXPECT_EQ(progress.back(), std::make_pair(100, true));
+    for (size_t i = 3; i < progress.size(); ++i) {
+        EXPECT_GT(progress[i].first, progress[i - 1].first);
+        EXPECT_TRUE(progress[i].second);
+    }
+    const TExportGeometry smaller = ExportGeometry(Main->Railway(), margin, 0.75);
+    EXPECT_EQ(QImage(jpeg).size(), QSize(int(smaller.Width), int(smaller.Height)));
+
+    // The bitmap of the whole picture: no wait window.
+    SetExportPixelLimit(-1);
+    const QString bitmap = exportAs("big.bmp", 1);
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_EQ(waitShown, 0);
+    EXPECT_EQ(QImage(bitmap).size(), QSize(int(whole.Width), int(whole.Height)));
+
+    // No memory at any scale: the user is told, nothing is written, and the plan is painted again.
+    SetExportPixelLimit(0);
+    int paints = 0;
+    TEventCounter painted(*Main->PaintBox(), QEvent::Paint, paints);
+    const QString none = exportAs("none.bmp", 1);
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown.front().Type, TMsgDlgType::mtError);
+    EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$OutOfMemory")));
+    EXPECT_FALSE(QFile::exists(none));
+    QTRY_VERIFY_WITH_TIMEOUT(paints > 0, 60000);
+}
+
+// The export dialog itself: it proposes the plan's name as a bitmap; a name typed without an extension gets
+// the chosen type's before the dialog asks about an existing file, so the file it asks about is the one
+// written: No keeps it, Yes replaces it.
+TEST_F(TOutputCommandsTest, TheExportDialogAsksBeforeReplacingTheFileANameWithoutExtensionNames)
+{
+    QTemporaryDir folder;
+    const QString existing = QDir(folder.path()).filePath(QStringLiteral("oval.jpg"));
+    KavroTest::WriteFileBytes(existing, "earlier");
+    Output().ExportFileNameProvider = nullptr;
+    QString proposedShown, filterShown, question;
+    bool stillOpenAfterNo = false;
+    QTimer::singleShot(0, Main, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_EQ(dialog->objectName(), QStringLiteral("ExpDlg"));
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        proposedShown = name->text();
+        filterShown = dialog->selectedNameFilter();
+        // The user picks the JPEG type, goes to the folder and types a name without an extension.
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_Down);
+        EXPECT_EQ(dialog->selectedNameFilter(), QStringLiteral("JPEG files (*.jpg)"));
+        dialog->setDirectory(folder.path());
+        name->setText(QStringLiteral("oval"));
+        const auto answer = [&](QMessageBox::StandardButton button) {
+            QTimer::singleShot(0, dialog, [&question, button] {
+                auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                if (!box)
+                    return;
+                question = box->text();
+                box->button(button)->click();
+            });
+        };
+        answer(QMessageBox::No);
+        QTest::keyClick(name, Qt::Key_Return);
+        stillOpenAfterNo = dialog->isVisible();
+        EXPECT_EQ(KavroTest::ReadFileBytes(existing), QByteArray("earlier"));
+        answer(QMessageBox::Yes);
+        QTest::keyClick(name, Qt::Key_Return);
+    });
+    Main->Action(QStringLiteral("Export1"))->trigger();
+    EXPECT_EQ(proposedShown, QStringLiteral("oval_16.bmp"));
+    EXPECT_EQ(filterShown, QStringLiteral("Bitmap files (*.bmp)"));
+    EXPECT_TRUE(stillOpenAfterNo) << "No keeps the dialog";
+    EXPECT_TRUE(question.contains(QStringLiteral("oval.jpg"))) << question.toStdString();
+    EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+    EXPECT_TRUE(KavroTest::ReadFileBytes(existing).startsWith("\xff\xd8")) << "Yes replaces it with the picture";
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("oval.jpg")});
 }
 
 // The type list shows bitmaps, and the user types a name: its extension says what to write, whatever the

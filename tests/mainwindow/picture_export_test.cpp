@@ -170,6 +170,11 @@ TEST_F(TPictureExportTest, WritesBitmapJpegAndSvgReadBackAtTheirSize)
             picture = QImage(request.FileName);
             size = picture.size();
         }
+        if (c.Format == TPictureFormat::Bitmap) {
+            const QByteArray head = KavroTest::ReadFileBytes(request.FileName).left(30);
+            ASSERT_EQ(head.size(), 30);
+            EXPECT_EQ(uint8_t(head[28]) | (uint8_t(head[29]) << 8), 24) << "a 24-bit bitmap";
+        }
         EXPECT_EQ(size, QSize(int(geometry.Width), int(geometry.Height)));
         // The baseboard's blue outline and the dark track are on the picture.
         int64_t blue = 0, dark = 0;
@@ -301,7 +306,13 @@ TEST_F(TPictureExportTest, LargeExportReportsProgressAndCanBeStopped)
     const TExportResult result = ExportPlanPicture(*Plan, request);
     EXPECT_TRUE(result.Cancelled);
     EXPECT_FALSE(result.Ok);
-    EXPECT_EQ(seen, (std::vector<int32_t>{0, 50}));
+    // 0 before the drawing, then the encoder's own progress until the stop.
+    ASSERT_GT(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 0);
+    EXPECT_GE(seen.back(), 50);
+    EXPECT_LT(seen[seen.size() - 2], 50);
+    for (size_t i = 1; i < seen.size(); ++i)
+        EXPECT_GT(seen[i], seen[i - 1]);
     EXPECT_EQ(KavroTest::ReadFileBytes(name), QByteArray("earlier"));
 
     // A small export reports nothing.

@@ -20,6 +20,7 @@
 #include <QColorDialog>
 #include <QMenu>
 #include <QMimeData>
+#include <QDate>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QWheelEvent>
@@ -28,6 +29,7 @@
 #include <QLabel>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -297,6 +299,106 @@ TEST_F(TStartupTest, ANewUserSeesTheFirstLibraryAndAnEmptyPlan)
     EXPECT_TRUE(QFile::exists(DataDir + QStringLiteral("/custcols.dat")));
 }
 
+// A message the user chose not to see again stays away in the next run: the close writes the reminder list,
+// the next first showing reads it. A run with no choice in it writes no list.
+TEST_F(TStartupTest, WhatTheUserChoseNotToSeeAgainOutlivesTheRun)
+{
+    const QString list = DataDir + QStringLiteral("/dnd_msgs.dat");
+    const QString key = QStringLiteral("SupFUFNO");
+    for (const bool chosen : {false, true}) {
+        SCOPED_TRACE(chosen ? "a choice made" : "no choice");
+        ResetGlobals();
+        Start({}, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QApplication::processEvents();
+        if (chosen)
+            AddReminder(key, QDate::currentDate());
+        EXPECT_TRUE(main.close());
+        EXPECT_EQ(QFile::exists(list), chosen);
+        Program.reset();
+    }
+    ResetGlobals();
+    EXPECT_FALSE(HasReminder(key));
+    Start({}, false, {});
+    Program->MainWindow->LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    Program->MainWindow->show();
+    EXPECT_TRUE(HasReminder(key)) << "read at the first showing";
+}
+
+// A piece placed from the palette is autosaved into the recovery file. Closing without saving removes that
+// file, unless an exception was reported in the run: then it outlives the close for the next start.
+TEST_F(TStartupTest, AfterAnExceptionTheRecoveryFileOutlivesTheClose)
+{
+    const QString recovery = DataDir + QStringLiteral("/Untitled_Recovery.olph_autosave");
+    for (const bool failed : {false, true}) {
+        SCOPED_TRACE(failed ? "after an exception" : "without one");
+        ResetGlobals();
+        QFile::remove(recovery);
+        Boxes.Shown.clear();
+        Start({}, false, {});
+        TForm_Main &main = *Program->MainWindow;
+        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+        main.show();
+        QApplication::processEvents();
+        ASSERT_FALSE(main.LibraryPanel()->PaletteButtons().empty());
+        QToolButton *part = main.LibraryPanel()->PaletteButtons().front();
+        const QPointF at(part->width() / 2.0, part->height() / 2.0);
+        QMouseEvent press(QEvent::MouseButtonPress, at, part->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                          Qt::NoModifier);
+        QApplication::sendEvent(part, &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, part->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                            Qt::NoModifier);
+        QApplication::sendEvent(part, &release);
+        QApplication::processEvents();
+        ASSERT_EQ(main.Railway().RailCount(), 1);
+        // The autosave's time comes at once.
+        QTimer *autosave = main.Timer(QStringLiteral("AutoSaveTimer"));
+        ASSERT_TRUE(autosave && autosave->isActive());
+        autosave->setInterval(0);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(recovery), 60000);
+        autosave->stop();
+        if (failed) {
+            EXPECT_FALSE(RunReported([] { throw EKavroError(QStringLiteral("Broken piece")); }));
+        }
+        Boxes.Shown.clear();
+        Boxes.Answer(mrNo);
+        EXPECT_TRUE(main.close());
+        ASSERT_EQ(Boxes.Shown.size(), 1u);
+        EXPECT_EQ(Boxes.Shown[0].Message, Translate(QStringLiteral("$wSaveChanges")));
+        EXPECT_EQ(QFile::exists(recovery), failed);
+        Program.reset();
+    }
+}
+
+// The layers window and the toolbox, shown with their buttons, go with the main window's close.
+TEST_F(TStartupTest, TheCloseHidesTheToolWindows)
+{
+    Start({}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QApplication::processEvents();
+    const auto window = [](const char *name) -> QWidget * {
+        for (QWidget *top : QApplication::topLevelWidgets())
+            if (top->objectName() == QLatin1String(name))
+                return top;
+        return nullptr;
+    };
+    for (const char *button : {"SB_Layers", "SB_Toolbox_dntr_"}) {
+        auto *shown = main.findChild<QToolButton *>(QString::fromLatin1(button));
+        ASSERT_NE(shown, nullptr) << button;
+        shown->click();
+    }
+    QApplication::processEvents();
+    ASSERT_TRUE(window("Form_Layers") && window("Form_Layers")->isVisible());
+    ASSERT_TRUE(window("Form_Toolbox") && window("Form_Toolbox")->isVisible());
+    EXPECT_TRUE(main.close());
+    EXPECT_FALSE(window("Form_Layers") && window("Form_Layers")->isVisible());
+    EXPECT_FALSE(window("Form_Toolbox") && window("Form_Toolbox")->isVisible());
+}
+
 TEST_F(TStartupTest, AWindowThatFailsIsReportedWithItsCodeAndStartUpGoesOn)
 {
     std::vector<std::pair<QString, int32_t>> seen;
@@ -330,14 +432,16 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
     struct Case {
         const char *what;
         QStringList arguments;
-        bool fails;
-        bool opens;
+        bool fails;   // the loader throws
+        bool opens;   // the open timer runs
+        bool refused; // the loader says why and returns false
     };
     const Case cases[] = {
-        {"a plan that opens", {"/plans/oval.olph"}, false, true},
-        {"a plan that fails", {"/plans/broken.olph"}, true, true},
-        {"the three-character switch", {"/xy"}, false, false},
-        {"two arguments", {"a.olph", "b.olph"}, false, false},
+        {"a plan that opens", {"/plans/oval.olph"}, false, true, false},
+        {"a plan that fails", {"/plans/broken.olph"}, true, true, false},
+        {"a plan the loader refuses", {"/plans/notaplan.olph"}, false, true, true},
+        {"the three-character switch", {"/xy"}, false, false, false},
+        {"two arguments", {"a.olph", "b.olph"}, false, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -351,6 +455,7 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
             opened.append(name);
             if (c.fails)
                 throw EKavroError(QStringLiteral("Broken plan file"));
+            return !c.refused;
         };
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
@@ -375,14 +480,38 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
         EXPECT_FALSE(SplashForm) << "the splash goes once the plan is read or reading failed";
         EXPECT_EQ(opened, c.arguments);
         EXPECT_EQ(open->property("Tag").toInt(), 0);
-        EXPECT_EQ(notices->isActive(), !c.fails);
-        EXPECT_EQ(StartupCheckpoint, c.fails ? 10000 : 10005);
+        const bool failed = c.fails || c.refused;
+        EXPECT_EQ(notices->isActive(), !failed) << "no library notices and no update check after a failed open";
+        EXPECT_EQ(StartupCheckpoint, failed ? 10000 : 10005);
         if (c.fails) {
             ASSERT_EQ(Boxes.Shown.size(), 1u);
             EXPECT_TRUE(Boxes.Shown[0].Message.endsWith(QStringLiteral("DRELM SU code: 10000")));
+        } else {
+            EXPECT_TRUE(Boxes.Shown.empty()) << "the loader's own message is all";
         }
         Program.reset();
     }
+}
+
+// A file named on the command line that is no plan, through the program's own loader: its message is the
+// one box, the empty plan stays untitled, and no library notice or update check follows in that run.
+TEST_F(TStartupTest, AFileThatIsNoPlanOnTheCommandLineIsSaidAndNothingFollows)
+{
+    const QString file = Scratch.filePath(QStringLiteral("letter.olph"));
+    KavroTest::WriteFileBytes(file, "Dear reader,\r\nthis is no plan.\r\n");
+    Start({file}, false, {});
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.show();
+    QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+    QTRY_VERIFY_WITH_TIMEOUT(!open->isActive() && open->property("Tag").toInt() == 0, 60000);
+    QApplication::processEvents();
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_FALSE(Boxes.Shown[0].Message.contains(QStringLiteral("DRELM SU code")));
+    EXPECT_EQ(main.Railway().RailCount(), 0);
+    EXPECT_FALSE(main.Timer(QStringLiteral("LibMsgTimer"))->isActive());
+    EXPECT_EQ(StartupCheckpoint, 10000);
+    EXPECT_FALSE(SplashForm);
 }
 
 TEST_F(TStartupTest, TheFrameFollowsThePlanTheClipboardAndThePreferences)
@@ -657,7 +786,8 @@ TEST_F(TStartupTest, TheResetAtStartDeletesOnlyTheDataFolder)
         KavroTest::WriteFileBytes(DataDir + QStringLiteral("/settings.dat"), "x");
         Boxes.Shown.clear();
         Boxes.Answer(c.answer);
-        Start({}, true, {});
+        // Cancel with the program's own windows: none of them is made around the window that never was.
+        Start({}, true, c.terminated ? DefaultStartupWindows() : std::vector<TStartupWindowDef>{});
         ASSERT_GE(Boxes.Shown.size(), 1u);
         EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Kavroplan")));
         EXPECT_TRUE(Boxes.Shown[0].Message.contains(QStringLiteral("\n\n")));
@@ -666,6 +796,10 @@ TEST_F(TStartupTest, TheResetAtStartDeletesOnlyTheDataFolder)
         EXPECT_EQ(Program->MainWindow->Terminated(), c.terminated);
         if (c.terminated) {
             EXPECT_EQ(StartupCheckpoint, -10 + 50);
+            EXPECT_TRUE(Program->Windows.empty());
+            EXPECT_TRUE(Program->Waiting.empty());
+            for (QWidget *window : QApplication::topLevelWidgets())
+                EXPECT_FALSE(window->isVisible()) << window->objectName().toStdString();
         }
         Program.reset();
     }

@@ -42,8 +42,10 @@
 #include "mainwindow/exit_messages.h"
 #include "mainwindow/ui/about_window.h"
 #include "mainwindow/ui/exit_dialog.h"
+#include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
+#include "platform/check.h"
 #include "mainwindow/ui/shell_wiring.h"
 #include "mainwindow/ui/splash_window.h"
 #include "platform/config.h"
@@ -473,6 +475,32 @@ TEST_F(ShellWindowsTest, MessageAtCloseIsFetchedChosenAndShownEndToEnd)
     };
     Program->MainWindow->close();
     EXPECT_TRUE(shown);
+
+    // After an exception was reported in the run, the close fetches as before but shows no dialog.
+    Program.reset();
+    Start();
+    ASSERT_TRUE(Shell_());
+    Shell_()->ExitFetchPolicy.AllowLoopbackHttp = true;
+    bye = Window<TForm_Bye>("Form_Bye");
+    ASSERT_TRUE(bye);
+    bye->SetArmed(true);
+    EXPECT_FALSE(RunReported([] { throw EKavroError(QStringLiteral("Broken piece")); }));
+    ASSERT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Broken piece.")));
+    bool fetched = false;
+    shown = false;
+    const auto fetch = Program->MainWindow->ExitMessageStep;
+    Program->MainWindow->ExitMessageStep = [&](QWidget *dialog) {
+        fetched = fetch(dialog);
+        QTimer::singleShot(0, bye, [&] { shown = bye->isVisible(); });
+        QTimer::singleShot(3000, bye, [&] { bye->done(0); }); // never hang when it is shown after all
+        return fetched;
+    };
+    Program->MainWindow->close();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(fetched) << "a message was there to show";
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(StartupCheckpoint, 99995);
 }
 
 TEST_F(ShellWindowsTest, NoMessageAtCloseWithoutAnAddressOrASuitableLine)
