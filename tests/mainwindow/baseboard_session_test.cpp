@@ -18,7 +18,10 @@
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/layers_window.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/toolbox_window.h"
 #include "session_fixture.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/test_support.h"
@@ -178,9 +181,17 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
         {"drawn clockwise: kept", clockwise, clockwise},
         {"crossing itself: not closed", bowTie, {}},
     };
+    TForm_Layers &layers = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
+    auto *toolbox = main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.Name);
         SetOutline(old);
+        if (!layers.isVisible())
+            main.Action(QStringLiteral("Layers1_dntr_"))->trigger();
+        if (!toolbox || !toolbox->isVisible())
+            main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
+        toolbox = main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
+        ASSERT_TRUE(layers.isVisible() && toolbox && toolbox->isVisible());
         EXPECT_EQ(board->text(), Translate(QStringLiteral("$RecreateBaseboard")));
         const int32_t undoBefore = plan.UndoTop();
         ChooseFromEditMenu("Baseboard1_dntr_");
@@ -192,6 +203,8 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
         EXPECT_FALSE(main.findChild<QWidget *>(QStringLiteral("PSB_File"))->isEnabled());
         EXPECT_FALSE(main.LibraryPanel()->PaletteArea()->isEnabled());
         EXPECT_EQ(PixelColour(Pixel(-10, 320)), qRgb(0x80, 0x80, 0x80)) << "the old outline shows grey";
+        EXPECT_FALSE(layers.isVisible());
+        EXPECT_FALSE(toolbox->isVisible());
 
         Click(Pixel(c.Corners[0].X, c.Corners[0].Y));
         MoveTo(Pixel(c.Corners[1].X, c.Corners[1].Y));
@@ -207,7 +220,11 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
         if (c.Outline.empty()) {
             EXPECT_EQ(main.StatusText(-1), Warning("$wCannotCloseBBshape"));
             EXPECT_TRUE(main.PlanEditor().State.BaseboardDrawing);
-            QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+            // The menu bar's one item ends the drawing as Esc does.
+            QMenuBar *bar = main.menuBar();
+            auto *cancel = main.findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+            ASSERT_NE(cancel, nullptr);
+            QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, bar->actionGeometry(cancel).center());
             QApplication::processEvents();
             EXPECT_FALSE(main.PlanEditor().State.BaseboardDrawing);
             EXPECT_EQ(plan.Baseboard().GetPoints(), old) << "Esc puts the old outline back";
@@ -242,6 +259,8 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
             EXPECT_EQ(plan.Baseboard().GetPoints(), c.Outline);
         }
         EXPECT_FALSE(board->isChecked());
+        EXPECT_TRUE(layers.isVisible());
+        EXPECT_TRUE(toolbox->isVisible());
         EXPECT_GT(MenuBarItems().size(), 3);
         EXPECT_TRUE(main.findChild<QWidget *>(QStringLiteral("PSB_File"))->isEnabled());
         EXPECT_TRUE(main.LibraryPanel()->PaletteArea()->isEnabled());
