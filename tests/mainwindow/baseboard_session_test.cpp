@@ -180,6 +180,7 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
         {"drawn counterclockwise: turned round", counterclockwise, {{410, 0}, {410, 250}, {0, 250}, {0, 0}}},
         {"drawn clockwise: kept", clockwise, clockwise},
         {"crossing itself: not closed", bowTie, {}},
+        {"crossing itself only through the closing edge: not closed", {{0, 0}, {410, 0}, {410, 250}, {600, 100}}, {}},
     };
     TForm_Layers &layers = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
     auto *toolbox = main.findChild<TForm_Toolbox *>(QStringLiteral("Form_Toolbox"));
@@ -216,9 +217,12 @@ TEST_F(TBaseboardSessionTest, AnOutlineDrawnWithTheMouseIsOneUndoStep)
             if (i + 1 < c.Corners.size())
                 Click(Pixel(c.Corners[i].X, c.Corners[i].Y));
         }
-        Click(Pixel(c.Corners.back().X, c.Corners.back().Y), Qt::RightButton);
+        Mouse(QEvent::MouseButtonPress, Qt::RightButton, Pixel(c.Corners.back().X, c.Corners.back().Y));
+        const Qt::CursorShape pressed = main.PaintBox()->cursor().shape();
+        Mouse(QEvent::MouseButtonRelease, Qt::RightButton, Pixel(c.Corners.back().X, c.Corners.back().Y));
         if (c.Outline.empty()) {
             EXPECT_EQ(main.StatusText(-1), Warning("$wCannotCloseBBshape"));
+            EXPECT_EQ(pressed, Qt::ForbiddenCursor) << "the pointer says no until the release";
             EXPECT_TRUE(main.PlanEditor().State.BaseboardDrawing);
             // The menu bar's one item ends the drawing as Esc does.
             QMenuBar *bar = main.menuBar();
@@ -295,6 +299,16 @@ TEST_F(TBaseboardSessionTest, ShiftMakesTheRectangleRoundThePlan)
     EXPECT_TRUE(main.findChild<QWidget *>(QStringLiteral("PSB_File"))->isEnabled());
     ChooseFromEditMenu("EditUndo");
     EXPECT_EQ(plan.Baseboard().PointCount(), 0);
+
+    // The plan view's menu offers the same command away from the track: without Shift it starts drawing.
+    const QStringList items = ChooseFromPlanMenu(Pixel(150, 400), QStringLiteral("Baseboard1_dntr_"));
+    EXPECT_TRUE(items.contains(QStringLiteral("Baseboard1_dntr_"))) << items.join(u' ').toStdString();
+    EXPECT_TRUE(main.PlanEditor().State.BaseboardDrawing);
+    EXPECT_EQ(main.StatusText(-1), Translate(QStringLiteral("$BaseboardStatus")));
+    QTest::keyClick(main.windowHandle(), Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_FALSE(main.PlanEditor().State.BaseboardDrawing);
+    EXPECT_EQ(plan.UndoTop(), undoBefore);
 }
 
 // On a selected outline the plan view's own menu inserts a corner on the edge under the pointer (its
