@@ -262,7 +262,9 @@ TEST_F(TParallelRouteSessionTest, ASideLaysTheRouteAtOnceAndOnlyOkKeepsIt)
         Type(dialog.E_Dist_dntr_, QStringLiteral("45"));
         QTest::mouseClick(dialog.SB_A_dntr_, Qt::LeftButton);
         kept = plan.RailCount();
-        QTest::mouseClick(dialog.B_OK_dntr_, Qt::LeftButton);
+        // Enter in the distance is OK, the dialog's default button.
+        dialog.E_Dist_dntr_->setFocus();
+        QTest::keyClick(dialog.E_Dist_dntr_, Qt::Key_Return);
     });
     ASSERT_GT(kept, 2);
     EXPECT_EQ(plan.RailCount(), kept);
