@@ -364,6 +364,32 @@ TEST_F(TBaseboardSessionTest, CornersAreInsertedDraggedAndDeletedEachAsOneUndoSt
     EXPECT_EQ(plan.Baseboard().GetPoints(), square);
 }
 
+// In inches the inserted corner shows in inches, in the status bar and in the boxes, and a typed inch value
+// moves it by as many inches.
+TEST_F(TBaseboardSessionTest, AnInsertedCornerShowsAndTakesInches)
+{
+    TForm_Main &main = Start();
+    Settings.UnitsMm = false;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    SetOutline({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+    Click(Pixel(400, 130));
+    ASSERT_TRUE(plan.Baseboard().Selected);
+    ChooseFromPlanMenu(Pixel(254, 300), QStringLiteral("InsertNewPoint"));
+    ASSERT_EQ(plan.Baseboard().PointCount(), 5);
+    ASSERT_EQ(plan.Baseboard().GetPoint(3), (TPoint{254, 300}));
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("10.00; 11.81"));
+    auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+    auto *boxY = main.findChild<QLineEdit *>(QStringLiteral("E_Y_dntr_"));
+    ASSERT_TRUE(boxX && boxY);
+    EXPECT_EQ(boxX->text() + u';' + boxY->text(), QStringLiteral("10;11.81"));
+    boxX->setFocus();
+    boxX->selectAll();
+    QTest::keyClicks(boxX, QStringLiteral("5"));
+    QTest::keyClick(boxX, Qt::Key_Return);
+    EXPECT_EQ(plan.Baseboard().GetPoint(3).X, 127);
+}
+
 // A corner of a three-corner outline cannot go: the menu shows the item disabled and choosing it does nothing.
 TEST_F(TBaseboardSessionTest, TheLastThreeCornersStay)
 {

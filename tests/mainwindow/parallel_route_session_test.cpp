@@ -277,6 +277,25 @@ TEST_F(TParallelRouteSessionTest, ASideLaysTheRouteAtOnceAndOnlyOkKeepsIt)
     EXPECT_EQ(plan.RailCount(), kept);
 }
 
+// In inches the dialog shows the unit and takes the distance in inches.
+TEST_F(TParallelRouteSessionTest, TheDistanceIsTypedInTheDisplayUnit)
+{
+    TForm_Main &main = Start();
+    Settings.UnitsMm = false;
+    ApplyUnitFactor();
+    TRailway &plan = main.Railway();
+    StraightAndCurve(500, 1);
+    ChooseParallelRoute([&](TForm_ParallelRoute &dialog) {
+        EXPECT_EQ(dialog.L_MU_dntr_->text(), QStringLiteral("in"));
+        Type(dialog.E_Dist_dntr_, QStringLiteral("2.5"));
+        QTest::mouseClick(dialog.SB_B_dntr_, Qt::LeftButton);
+        ASSERT_GT(plan.RailCount(), 2);
+        EXPECT_NEAR(RouteStart(2).Y, 63.5, 1e-6);
+        QTest::mouseClick(dialog.B_OK_dntr_, Qt::LeftButton);
+    });
+    EXPECT_GT(plan.RailCount(), 2);
+}
+
 // A parallel tighter than the track bends (the inner side of a 360 mm curve at 80 mm) says so, leaves nothing
 // and releases the side; OK without a side asks for one and the dialog stays; the outer side builds. A source
 // curve the track cannot follow at all says so for either side. The close box takes a built route away.
