@@ -222,10 +222,11 @@ TParallelRouteOutcome TParallelRoute::Apply(const TParallelRouteOptions &options
         RemoveBuiltPieces();
         return TParallelRouteOutcome::Failed;
     }
-    // The route's ends link where they meet free ends, carrying heights over the new links.
-    for (int32_t i = Plan.RailCount() - BuiltCount; i < Plan.RailCount(); ++i)
-        Plan.GetRail(i)->KeepHeights = 1;
+    // The route's ends link where they meet free ends; every piece keeps its heights over the new links,
+    // and afterwards re-placing and moving work on the route as on any piece.
+    Plan.SetHeightsFollowJoints(true);
     Plan.ReconnectAll(true);
+    Plan.SetHeightsFollowJoints(false);
     return TParallelRouteOutcome::Built;
 }
 

@@ -138,8 +138,9 @@ void TForm_ParallelRoute::SB_SideClick(QToolButton *button)
 
 void TForm_ParallelRoute::CB_RouteModeColorChange()
 {
+    // A readable distance builds again; without a side down the build asks for one.
     double distance = 0;
-    if (ReadDistance(false, true, distance))
+    if (ReadDistance(false, false, distance))
         ApplyParallelRoute();
 }
 
