@@ -81,7 +81,8 @@ TEST_F(TPlanViewEventsTest, TheEditorsCursorAndReadOutsShow)
     Mouse(QEvent::MouseMove, 100, 150, Qt::NoButton, Qt::LeftButton);
     EXPECT_TRUE(Shown.startsWith(QStringLiteral("50.0 mm >> ")));
     Mouse(QEvent::MouseButtonRelease, 100, 150, Qt::LeftButton);
-    EXPECT_EQ(Widget->cursor().shape(), Qt::CrossCursor);
+    // The tape's own cursor, a picture: not the start point's plain cross.
+    EXPECT_EQ(Widget->cursor().shape(), Qt::BitmapCursor);
 }
 
 } // namespace PlanViewEventsTest
