@@ -50,6 +50,7 @@ CURVE_R1 = 8
 BIN = 0.2  # degrees of the circle told apart when vehicles are looked for
 MARK_GREY, MARK_RED = b'\x40\x40\x40', b'\xff\x00\x00'  # the free coupler ends' triangles
 COVERED = 20  # changed pixels in such a slice of the ring where a vehicle stands
+END_SLACK = 2.5  # degrees a run's end may move between two views of the same vehicles (see same_places)
 VEHICLE_X = 50
 VEHICLE = (86, 147, 208, 268, 330, 390)  # diesel, tank loco, covered van, tank wagon, coach, brake van
 DIESEL, VAN, TANK_WAGON = 0, 2, 3
@@ -356,9 +357,12 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         return self.vehicles(s)
 
     def same_places(self, a, b):
-        """Whether the vehicles cover the same stretches of the circle, within a degree. Vehicles that touch
-        may show as one run or two (a coupling is a few bins wide, and a view moved by a pixel fills it or
-        not), so runs less than a degree apart are taken as one on both sides."""
+        """Whether the vehicles cover the same stretches of the circle, each end within END_SLACK degrees.
+        Vehicles that touch may show as one run or two (a coupling is a few bins wide, and a view moved by a
+        pixel fills it or not), so runs less than a degree apart are taken as one on both sides. A free
+        coupler end's triangle tapers over about two degrees of the ring, where a slice holds about as many
+        drawn pixels as the threshold asks, so a view a pixel aside moves a marked end by up to that much;
+        a vehicle the program moved or lost moves by far more (the shortest covers over ten degrees)."""
         def joined(runs):
             out = []
             for run in runs:
@@ -368,7 +372,8 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
                     out.append((run[0], run[1]))
             return out
         a, b = joined(a), joined(b)
-        return len(a) == len(b) and all(abs(x[0] - y[0]) <= 1 and abs(x[1] - y[1]) <= 1 for x, y in zip(a, b))
+        return len(a) == len(b) and all(abs(x[0] - y[0]) <= END_SLACK and abs(x[1] - y[1]) <= END_SLACK
+                                        for x, y in zip(a, b))
 
     def grid(self, picture):
         """Where the plan's grid lines cross a row below the circle and a column right of it."""
