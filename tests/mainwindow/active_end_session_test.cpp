@@ -22,27 +22,19 @@ namespace ActiveEndSessionTest {
 
 using namespace CommandsTest;
 
-class TActiveEndSessionTest : public TProgramSessionTest {
+class TActiveEndSessionTest : public TEnglishSessionTest {
 protected:
     // The messages read in English, as the program shows them once it runs.
     void SetUp() override
     {
-        TProgramSessionTest::SetUp();
+        TEnglishSessionTest::SetUp();
         Settings.UnitsMm = true;
         ApplyUnitFactor();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-    }
-    void TearDown() override
-    {
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
     }
     /** Puts a started program in English with the shipped H0 library current. */
     static void EnglishAndH0()
     {
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
+        InEnglish();
         SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
     }
     TForm_Main &Start()

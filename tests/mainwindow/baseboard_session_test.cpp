@@ -31,27 +31,14 @@ namespace BaseboardSessionTest {
 
 using namespace CommandsTest;
 
-class TBaseboardSessionTest : public TProgramSessionTest {
+class TBaseboardSessionTest : public TEnglishSessionTest {
 protected:
     TForm_Main *Main = nullptr;
 
-    void SetUp() override
-    {
-        TProgramSessionTest::SetUp();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-    }
-    void TearDown() override
-    {
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
-    }
     /** Starts the program in English and millimetres, the plan's origin in view. */
     TForm_Main &Start()
     {
-        TForm_Main &main = StartProgram(QSize(1000, 700));
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
+        TForm_Main &main = StartInEnglish(QSize(1000, 700));
         Settings.UnitsMm = true;
         ApplyUnitFactor();
         main.ScrollableView().OffsetX = 100;
@@ -405,9 +392,11 @@ TEST_F(TBaseboardSessionTest, TheLastThreeCornersStay)
     const QStringList items = ChooseFromPlanMenu(Pixel(400, 0), QStringLiteral("DeleteSelectedPoint"));
     EXPECT_TRUE(items.contains(QStringLiteral("DeleteSelectedPoint"))) << items.join(u' ').toStdString();
     auto *menu = main.findChild<QMenu *>(QStringLiteral("ContextMenu"));
-    for (QAction *item : menu->actions())
-        if (item->objectName() == QStringLiteral("DeleteSelectedPoint"))
+    for (QAction *item : menu->actions()) {
+        if (item->objectName() == QStringLiteral("DeleteSelectedPoint")) {
             EXPECT_FALSE(item->isEnabled());
+        }
+    }
     EXPECT_EQ(plan.Baseboard().GetPoints(), triangle);
     EXPECT_EQ(plan.UndoTop(), undoBefore);
 }

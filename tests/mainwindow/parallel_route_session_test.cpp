@@ -35,27 +35,14 @@ namespace ParallelRouteSessionTest {
 
 using namespace CommandsTest;
 
-class TParallelRouteSessionTest : public TProgramSessionTest {
+class TParallelRouteSessionTest : public TEnglishSessionTest {
 protected:
     TForm_Main *Main = nullptr;
 
-    void SetUp() override
-    {
-        TProgramSessionTest::SetUp();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-    }
-    void TearDown() override
-    {
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
-    }
     /** Starts the program in English and millimetres with the H0 library current. */
     TForm_Main &Start()
     {
-        TForm_Main &main = StartProgram(QSize(1280, 900));
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
+        TForm_Main &main = StartInEnglish(QSize(1280, 900));
         Settings.UnitsMm = true;
         ApplyUnitFactor();
         SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));

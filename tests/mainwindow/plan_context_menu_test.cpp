@@ -30,26 +30,13 @@ namespace PlanContextMenuTest {
 
 using namespace CommandsTest;
 
-class TPlanContextMenuSessionTest : public TProgramSessionTest {
+// The menu's own items are captioned from the language files: the English ones, once the program runs.
+class TPlanContextMenuSessionTest : public TEnglishSessionTest {
 protected:
-    // The menu's own items are captioned from the language files: the English ones, once the program runs.
-    void SetUp() override
-    {
-        TProgramSessionTest::SetUp();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-    }
-    void TearDown() override
-    {
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
-    }
     /** Starts the program with one selected straight piece from (0, 0) to (300, 0) in view. */
     TForm_Main &StartWithPiece()
     {
-        TForm_Main &main = StartProgram(QSize(1000, 700));
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
+        TForm_Main &main = StartInEnglish(QSize(1000, 700));
         TRailway &plan = main.Railway();
         plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
         plan.SetRailSelected(0, true);
@@ -126,9 +113,7 @@ TEST_F(TPlanContextMenuSessionTest, RightClickOnAPieceOffersItsCommandsAndCutsIt
 // and shows its coordinates in the status bar and in the control-point boxes, as picking a corner does.
 TEST_F(TPlanContextMenuSessionTest, InsertingABaseboardCornerShowsItsCoordinates)
 {
-    TForm_Main &main = StartProgram(QSize(1000, 700));
-    TranslationTables().FillLanguageList();
-    EXPECT_TRUE(SwitchLanguage(2));
+    TForm_Main &main = StartInEnglish(QSize(1000, 700));
     Settings.UnitsMm = true;
     ApplyUnitFactor();
     TRailway &plan = main.Railway();

@@ -12,6 +12,8 @@
 #include <QToolButton>
 
 #include "commands_fixture.h"
+#include "foundation/language_files.h"
+#include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
@@ -140,6 +142,36 @@ protected:
         mode.ModeStartView = {double(main.View().OffsetX), double(main.View().OffsetY), main.View().Zoom};
         mode.EnterTrainRunningMode();
         QApplication::processEvents();
+    }
+};
+
+/** A session whose texts come from the shipped language files, read in English as a new user's program
+ *  shows them once it runs; the language choice is forgotten after the test. */
+class TEnglishSessionTest : public TProgramSessionTest {
+protected:
+    void SetUp() override
+    {
+        TProgramSessionTest::SetUp();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    }
+    void TearDown() override
+    {
+        TProgramSessionTest::TearDown();
+        ResetTranslation();
+        ResetLanguageChoice();
+    }
+    /** Switches the started program's interface to English. */
+    static void InEnglish()
+    {
+        TranslationTables().FillLanguageList();
+        EXPECT_TRUE(SwitchLanguage(2));
+    }
+    /** Starts the program's windows at `size` and switches them to English. */
+    TForm_Main &StartInEnglish(QSize size)
+    {
+        TForm_Main &main = StartProgram(size);
+        InEnglish();
+        return main;
     }
 };
 

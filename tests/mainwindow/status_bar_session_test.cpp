@@ -52,30 +52,17 @@ void SendKey(QWidget *widget, int key)
     QApplication::processEvents();
 }
 
-class TStatusBarSessionTest : public TProgramSessionTest {
+class TStatusBarSessionTest : public TEnglishSessionTest {
 protected:
     // The messages read in English, as the program shows them once it runs.
     void SetUp() override
     {
-        TProgramSessionTest::SetUp();
+        TEnglishSessionTest::SetUp();
         Settings.UnitsMm = true;
         ApplyUnitFactor();
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
-    }
-    void TearDown() override
-    {
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
     }
     /** Starts the program in English. */
-    TForm_Main &Start(QSize size)
-    {
-        TForm_Main &main = StartProgram(size);
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
-        return main;
-    }
+    TForm_Main &Start(QSize size) { return StartInEnglish(size); }
     /** Makes the shipped H0 library current. */
     static void SelectH0()
     {

@@ -47,13 +47,12 @@ TRailMetrics H0Track()
     return KavroTest::H0TrackMetrics(1, 2.5f, 30, 2, 5);
 }
 
-class TTrainsKeptSessionTest : public TProgramSessionTest {
+class TTrainsKeptSessionTest : public TEnglishSessionTest {
 protected:
     void SetUp() override
     {
-        TProgramSessionTest::SetUp();
         // The texts from the language files: the English ones, as a new user starts.
-        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+        TEnglishSessionTest::SetUp();
         // The shipped rolling stock, as the user's own library, so that the mode finds it.
         const QString shipped = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo/kavro_rolling_stock.rsl");
         ASSERT_TRUE(QFileInfo::exists(shipped));
@@ -62,9 +61,7 @@ protected:
     void TearDown() override
     {
         ProgramRunMode().Leave();
-        TProgramSessionTest::TearDown();
-        ResetTranslation();
-        ResetLanguageChoice();
+        TEnglishSessionTest::TearDown();
     }
     // Starts the program anew, in English.
     TForm_Main &StartAfresh()
@@ -81,11 +78,6 @@ protected:
         InEnglish();
         Box.Shown.clear();
         return again;
-    }
-    static void InEnglish()
-    {
-        TranslationTables().FillLanguageList();
-        EXPECT_TRUE(SwitchLanguage(2));
     }
     // Opens the mode as the train-running module's menu item does.
     static void EnterMode(TForm_Main &main) { OpenTrainModule(main); }
