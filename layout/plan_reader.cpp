@@ -663,8 +663,9 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
         ApplyGapCodesFields(rest, *Current);
     } else if (PlanTextIs(key, "RH")) {
         ApplyHeightsFields(rest, *Current, Sep);
-        // Only an opened plan turns the track-heights display on; libraries, the palette and pastes do not.
-        Target.HeightsRead = Target.HeightsRead || IsPlan();
+        // Heights read turn the track-heights display on, whatever the text is: the caller that shows a
+        // plan (the opening, the paste) switches it.
+        Target.HeightsRead = true;
     } else {
         return false;
     }

@@ -99,6 +99,8 @@ bool TEditCommands::Paste()
     const TPasteResult result = PasteFromClipboard(Plan, true, Host.TrainMode());
     ShowCommandMessages(result.ReadMessages);
     ShowCommandMessageIfAny(result.Box);
+    if (result.Ok && result.HeightsRead)
+        Host.ShowTrackHeights();
     Host.Repaint();
     Host.SetStatusText(QString());
     Host.UpdateEditCommands();
