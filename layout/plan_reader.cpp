@@ -1173,7 +1173,7 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     }
     // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
     // heights and supports read stay as read while the pieces link.
-    plan.PairCheckList = QStringList{PairCheckOff};
+    plan.PairChecksOff = true;
     plan.RelinkOpenedPlan(target.FreeJoints);
     plan.SetCurrentFreePointIndex(-1);
     // The linked plan, with no active free end, is the first undo step; its pieces are copied when
