@@ -1,6 +1,6 @@
 // The program's screen-saver hold against a freedesktop ScreenSaver service of the test's own, on a session
 // bus of its own (a private dbus-daemon): the calls the service sees, an answer that comes after the hold
-// was let go of, the hold let go of when the inhibitor goes, and sessions without a bus or the service.
+// was let go of, the hold let go of when the inhibitor goes; and a session without a bus.
 #include <functional>
 #include <memory>
 
