@@ -140,9 +140,9 @@ void ReconnectAll(benchmark::State &state, bool pairChecks)
     for (auto _ : state) {
         state.PauseTiming();
         plan->UnlinkRails(false);
-        // Opening a plan file turns the pair warnings off for its relink; the relink empties the list.
+        // Opening a plan file turns the pair warnings off for its relink; the relink ends the silence.
         if (!pairChecks)
-            plan->PairCheckList = QStringList{PairCheckOff};
+            plan->PairChecksOff = true;
         state.ResumeTiming();
         plan->ReconnectAll(false);
     }

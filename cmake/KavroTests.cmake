@@ -8,8 +8,9 @@ set(KAVRO_TEST_OUTPUT_DIR ${CMAKE_BINARY_DIR}/test-output)
 # Shared test support: every tests/*.cpp (main, paths, scripted fakes) goes into one library.
 file(GLOB KAVRO_TEST_SUPPORT_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*.cpp)
 add_library(kavro_test_main STATIC ${KAVRO_TEST_SUPPORT_SOURCES})
-# The Qt modules tests use themselves (a local server, printers, SVG and OpenGL pictures they read back).
-target_link_libraries(kavro_test_main PUBLIC Qt6::Widgets Qt6::Network Qt6::PrintSupport Qt6::Svg Qt6::OpenGL
+# The Qt modules tests use themselves (a local server, a private session bus, printers, SVG and OpenGL
+# pictures they read back).
+target_link_libraries(kavro_test_main PUBLIC Qt6::Widgets Qt6::Network Qt6::DBus Qt6::PrintSupport Qt6::Svg Qt6::OpenGL
   GTest::gtest GTest::gmock Qt6::Test)
 # The support headers are part of every test's includes, so the libraries they name are linked publicly.
 kavro_link_included(kavro_test_main PUBLIC ${KAVRO_TEST_SUPPORT_SOURCES})

@@ -150,7 +150,8 @@ TEditorResult TPartInsertion::InsertPartAtStartPoint(TInsertSender sender, int32
         Editor.CommitGesture(QStringLiteral("Insert"));
     if (jointOwner)
         Plan.CheckIncompatiblePair(*placed, *jointOwner);
-    Plan.PairCheckList.clear();
+    // No silence outlives the insertion; the warnings given stay noted, so the same pair warns once.
+    Plan.PairChecksOff = false;
     LastInsertedPiece = placed->CreateCopy();
     MarkPartButtonUsed(Library, TLibraryModel::UsedKey(*placed));
     if (otherGauge)
@@ -486,7 +487,7 @@ TEditorResult TPartInsertion::RepeatLastRail()
             Plan.CheckIncompatiblePair(t, *owner);
         Host.UpdateEditCommands();
     }
-    Plan.PairCheckList.clear();
+    Plan.PairChecksOff = false;
     result.Repaint = true;
     return result;
 }

@@ -57,7 +57,7 @@ TPasteResult PasteFromClipboard(TPlanEdit &edit, bool plainPaste, bool trainRunn
     plan.ReconnectAll(true);
     plan.SetHeightsFollowJoints(false);
     plan.SetCurrentFreePointIndex(-1);
-    return TPasteResult{true, QString(), std::move(result.Messages), std::nullopt};
+    return TPasteResult{true, QString(), std::move(result.Messages), std::nullopt, result.HeightsRead};
 }
 
 TPasteResult PasteFromClipboard(TRailway &plan, bool plainPaste, bool trainRunningMode)

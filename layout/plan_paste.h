@@ -17,6 +17,7 @@ struct TPasteResult {
     std::vector<TCommandMessage> ReadMessages; ///< what the reader had to say, for the window to show first
     std::optional<TCommandMessage> Box; ///< the error for the window to show after them; none when the
                                         ///< reader's messages already say it
+    bool HeightsRead = false; ///< the pasted pieces brought heights: the track-heights display is to be on
 };
 
 /**

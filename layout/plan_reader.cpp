@@ -663,8 +663,9 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
         ApplyGapCodesFields(rest, *Current);
     } else if (PlanTextIs(key, "RH")) {
         ApplyHeightsFields(rest, *Current, Sep);
-        // Only an opened plan turns the track-heights display on; libraries, the palette and pastes do not.
-        Target.HeightsRead = Target.HeightsRead || IsPlan();
+        // Heights read turn the track-heights display on, whatever the text is: the caller that shows a
+        // plan (the opening, the paste) switches it.
+        Target.HeightsRead = true;
     } else {
         return false;
     }
@@ -1172,7 +1173,7 @@ TPlanReadResult LoadPreparedPlan(TRailway &plan, TPreparedText prepared, const Q
     }
     // Pieces that were saved linked may not fit together; an opened plan warns about no pair. The
     // heights and supports read stay as read while the pieces link.
-    plan.PairCheckList = QStringList{PairCheckOff};
+    plan.PairChecksOff = true;
     plan.RelinkOpenedPlan(target.FreeJoints);
     plan.SetCurrentFreePointIndex(-1);
     // The linked plan, with no active free end, is the first undo step; its pieces are copied when

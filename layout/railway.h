@@ -92,8 +92,10 @@ public:
     QString PlanText;               ///< plan text of the last copy or paste
     std::vector<uint64_t> PlanTextSerials; ///< the pieces PlanText was made from by this document's copy
                                            ///< or cut, in its order; empty for text from elsewhere
-    QStringList PairCheckList;      ///< incompatible pairs already warned about in this relinking; the
-                                    ///< one entry PairCheckOff silences the relink (opening, undo)
+    QStringList PairCheckList;      ///< keys of the incompatible-pair warnings given while this document
+                                    ///< lives: each is given once
+    bool PairChecksOff = false;     ///< the next relink warns of no pair (opening a plan, undo and redo, the
+                                    ///< layout the train-running mode puts back); the relink ends it
 
     // ---- document state, changed through operations ----
     /** The baseboard outline; emptied by Clear, never replaced. */
@@ -256,7 +258,8 @@ public:
     void RelinkOpenedPlan(const TReadFreeJoints &read);
     /** Makes the first free joint (from joint 1 on) of the last piece the active free end. */
     void PickLastRailFreeEnd();
-    /** Warns once per key about a linked pair of pieces that do not fit together. */
+    /** Warns once per key about a linked pair of pieces that do not fit together, while the document
+     *  lives; nothing while PairChecksOff is set. */
     void CheckIncompatiblePair(const TRail &piece, const TRail &neighbour);
     /** Breaks every link of a piece on both sides, except a closed end. */
     void UnlinkRail(TRail *piece);

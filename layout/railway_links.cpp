@@ -977,7 +977,7 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
     // position that is not finite never links).
     int64_t freeBeforeLast = 0;
     // Opening a plan and undo steps turn the pair warnings off for the whole relink.
-    const bool warn = !(PairCheckList.size() == 1 && PairCheckList.front() == PairCheckOff);
+    const bool warn = !PairChecksOff;
     // Two plain pieces are linked from the grid and these facts alone: only their joints are written.
     std::vector<TPieceLinkFacts> ownFacts;
     const std::vector<TPieceLinkFacts> *facts = &ownFacts;
@@ -1081,7 +1081,8 @@ void TRailway::Relink(bool fixFreePoint, bool keepHeights, const TReadFreeJoints
         if (warn && (mine.MayWarn || (*facts)[size_t(otherIndex)].MayWarn))
             CheckIncompatiblePair(*piece, *Slots[size_t(otherIndex)].Rail);
     }
-    PairCheckList.clear();
+    // The silence lasts one relink; the warnings given stay noted for the document's life.
+    PairChecksOff = false;
     if (!fixFreePoint)
         return;
     if (selected > 0) {
@@ -1137,6 +1138,8 @@ void TRailway::PickLastRailFreeEnd()
 
 void TRailway::CheckIncompatiblePair(const TRail &piece, const TRail &neighbour)
 {
+    if (PairChecksOff)
+        return;
     ::CheckIncompatiblePair(PairCheckList, piece, neighbour);
 }
 

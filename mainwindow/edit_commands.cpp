@@ -99,6 +99,8 @@ bool TEditCommands::Paste()
     const TPasteResult result = PasteFromClipboard(Plan, true, Host.TrainMode());
     ShowCommandMessages(result.ReadMessages);
     ShowCommandMessageIfAny(result.Box);
+    if (result.Ok && result.HeightsRead)
+        Host.ShowTrackHeights();
     Host.Repaint();
     Host.SetStatusText(QString());
     Host.UpdateEditCommands();
@@ -239,13 +241,13 @@ void TEditCommands::UndoStep(bool redo)
         Plan.DeselectAll();
         Host.RunTrainEdit(redo ? TTrainEdit::Redo : TTrainEdit::Undo);
     } else {
-        Plan.PairCheckList = QStringList{PairCheckOff};
+        Plan.PairChecksOff = true;
         if (redo)
             Plan.Redo();
         else
             Plan.Undo();
-        // A step refused leaves no relink to take the silence: later relinks warn again.
-        Plan.PairCheckList.clear();
+        // A step refused leaves no relink to end the silence: later relinks warn again.
+        Plan.PairChecksOff = false;
         TJunctionPoints ends;
         Plan.GetFreeEnds(TFreeEndFilter::All, ends);
         if (ends.empty() || Plan.SelectedRailCount() > 0) {

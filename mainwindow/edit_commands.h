@@ -43,6 +43,8 @@ public:
     virtual void Repaint() = 0;
     /** Recomputes which commands are available. */
     virtual void UpdateEditCommands() = 0;
+    /** Switches the track-heights display on (pasted pieces brought heights); nothing when it is on. */
+    virtual void ShowTrackHeights() = 0;
 };
 
 /** Returns whether two edges of a closed outline that are not neighbours cross or touch. Fewer than

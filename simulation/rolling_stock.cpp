@@ -243,6 +243,15 @@ TRailcar *TRollingStock::GetLoco(int32_t index) const
 // this, a coupling or uncoupling that reorders the trains would hand one locomotive's button to another.
 void TRollingStock::RebuildLocoList()
 {
+    std::vector<uint64_t> ids;
+    Locos = ListLocos(ids);
+    LocoOrder = ids;
+    LocoIds = std::move(ids);
+}
+
+// The locomotives of the present trains in the order a rebuild gives them, with their identities.
+TLocos TRollingStock::ListLocos(std::vector<uint64_t> &ids) const
+{
     std::vector<TRailcar *> present;
     for (const std::unique_ptr<TTrain> &train : Trains)
         for (const std::unique_ptr<TRailcar> &car : train->Cars)
@@ -251,24 +260,23 @@ void TRollingStock::RebuildLocoList()
     std::unordered_map<uint64_t, TRailcar *> byId;
     for (TRailcar *car : present)
         byId.emplace(car->Id, car);
-    Locos.clear();
-    std::vector<uint64_t> ids;
+    TLocos locos;
+    ids.clear();
     for (const uint64_t id : LocoOrder) {
         const auto it = byId.find(id);
         if (it == byId.end() || !it->second)
             continue;
-        Locos.push_back(it->second);
+        locos.push_back(it->second);
         ids.push_back(id);
         it->second = nullptr;
     }
     for (TRailcar *car : present)
         if (byId[car->Id] == car) {
-            Locos.push_back(car);
+            locos.push_back(car);
             ids.push_back(car->Id);
             byId[car->Id] = nullptr;
         }
-    LocoOrder = ids;
-    LocoIds = std::move(ids);
+    return locos;
 }
 
 // A list that does not match (a locomotive left out when the file was read) keeps train order.
@@ -361,6 +369,7 @@ TUndoRecRTS TRollingStock::TakeStep(const TUndoRecRTS *previous) const
 {
     TUndoRecRTS step;
     step.CurrentPoint = CurrentPoint;
+    ListLocos(step.LocoOrder);
     step.Trains.reserve(Trains.size());
     const TTrainCopies none;
     const TTrainCopies &before = previous ? previous->Trains : none;
@@ -444,10 +453,12 @@ void TRollingStock::StoreRunEnd()
     }
 }
 
-// The present trains become fresh copies of the step's, which keeps its own for later restores.
+// The present trains become fresh copies of the step's, which keeps its own for later restores. The
+// locomotives take the order they had in the step: a deleted one brought back by undo stands where it stood.
 void TRollingStock::PutBack(const TUndoRecRTS &step)
 {
     Clear();
+    LocoOrder = step.LocoOrder;
     Trains.reserve(step.Trains.size());
     for (const std::shared_ptr<const TTrain> &copy : step.Trains) {
         Trains.push_back(copy->CreateCopy());

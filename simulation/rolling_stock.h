@@ -36,6 +36,7 @@ using TTrainCopies = std::vector<std::shared_ptr<const TTrain>>;
 struct TUndoRecRTS {
     TTrainCopies Trains;      ///< the trains in list order
     int32_t CurrentPoint = -1; ///< the current free coupler end when the step was taken
+    std::vector<uint64_t> LocoOrder; ///< the locomotives' order (vehicle identities) when the step was taken
 };
 
 /** The layout as it was when the train-running mode opened: what the mode may change of the plan and
@@ -134,8 +135,9 @@ public:
     /** Returns the vehicle identities of the locomotives in list order, as the list was last rebuilt. */
     const std::vector<uint64_t> &LocoIdentities() const { return LocoIds; }
     /** Lists the cars with a top speed above 0 km/h. The locomotives listed before keep their order (by
-     *  vehicle identity, so copies of them too); the others follow in train order and within a train in
-     *  car order. Clear keeps the order, so undo and redo do not reorder the locomotives. */
+     *  vehicle identity, so copies of them too); the others follow in train and car order. Each undo step
+     *  keeps the order it was taken with, so that undo and redo (and putting the drag backup back) give
+     *  the locomotives the order they had in that state. */
     void RebuildLocoList();
     /** Lists the locomotives (as RebuildLocoList) and then puts the k-th of them, in train and car order,
      *  at place places[k]: the order the list had when the trains were written. Nothing more when the
@@ -306,7 +308,7 @@ private:
     TTrains Trains;
     TLocos Locos;
     std::vector<uint64_t> LocoIds;   // the vehicle identities of Locos, in the same order
-    std::vector<uint64_t> LocoOrder; // the order the next rebuild keeps; Clear keeps it for undo and redo
+    std::vector<uint64_t> LocoOrder; // the order the next rebuild keeps; a restored step brings its own
     TUndoRecRTS Backup;
     std::array<TUndoRecRTS, UndoDepth> UndoRing;
     int32_t UndoIndex = -1; // the step holding the present state; −1 none stored
@@ -316,6 +318,7 @@ private:
     // here with the mode and freed when it closes, or with the collection.
     TLayoutRecord Layout;
 
+    TLocos ListLocos(std::vector<uint64_t> &ids) const;
     TUndoRecRTS TakeStep(const TUndoRecRTS *previous) const;
     void StoreStep(TUndoRecRTS step);
     void PutBack(const TUndoRecRTS &step);

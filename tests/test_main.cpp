@@ -74,6 +74,9 @@ int main(int argc, char **argv)
     }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR"))
         qputenv("XDG_RUNTIME_DIR", scratchRuntime.path().toUtf8());
+    // The program's screen-saver hold asks the session bus: a test never reaches the desktop session it was
+    // started from, since the bus it is given is a socket in a scratch folder of its own, where none runs.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArrayLiteral("unix:path=") + scratchRuntime.path().toUtf8() + "/no-bus");
     if (qEnvironmentVariableIsEmpty("ALSOFT_DRIVERS"))
         qputenv("ALSOFT_DRIVERS", "null");
     if (qEnvironmentVariableIsEmpty("LP_NUM_THREADS"))

@@ -136,8 +136,6 @@ bool PairWarningsMayConcern(const TRail &piece)
 
 void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRail &b)
 {
-    if (pairCheckList.size() == 1 && pairCheckList.front() == PairCheckOff)
-        return;
     for (const TPairWarning &w : IncompatiblePairWarnings(a, b)) {
         if (pairCheckList.contains(w.Key))
             continue;

@@ -26,9 +26,6 @@ struct TPairWarning {
     QString Link; ///< picture or page on the maker's web site
 };
 
-/** The entry of the plan's pair-check list that turns every check off (set while undoing). */
-inline const QString PairCheckOff = QStringLiteral("DoNotCheck");
-
 /** Returns the warnings that the pair of linked pieces calls for, in test order (same part that
  *  cannot follow itself, Märklin curved turnouts, the two Kato turnout sets). */
 std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &b);
@@ -38,9 +35,9 @@ std::vector<TPairWarning> IncompatiblePairWarnings(const TRail &a, const TRail &
 bool PairWarningsMayConcern(const TRail &piece);
 
 /** Warns about a linked pair of pieces: each key at most once while the plan's pair-check list lives
- *  (the key is added to it), and not at all when the reminder list ("dnd_msgs.dat") has it. A list
- *  holding only "DoNotCheck" turns the checks off. Safe to call for every link of a relink: a box shows
- *  only for a key not seen before. Ticking "do not show again" adds the key to the reminder list. */
+ *  (the key is added to it), and not at all when the reminder list ("dnd_msgs.dat") has it. Safe to call
+ *  for every link of a relink: a box shows only for a key not seen before. Ticking "do not show again"
+ *  adds the key to the reminder list. */
 void CheckIncompatiblePair(QStringList &pairCheckList, const TRail &a, const TRail &b);
 
 /** Returns the address of the folder on the maker's web site that the warning links point into

@@ -227,12 +227,17 @@ std::unique_ptr<TRunClock> MakeSteadyRunClock()
 }
 
 TRunController::TRunController(TForm_Main &window, TTrainRunning &running, std::unique_ptr<TSoundManager> sound,
-                               std::unique_ptr<TRunClock> clock)
+                               std::unique_ptr<TRunClock> clock, std::unique_ptr<TScreenSaverInhibitor> screenSaver)
     : Window(window), Running(running), SoundRef(sound ? std::move(sound) : MakeSoundManager(SoundFolder())),
       Clock(clock ? std::move(clock) : MakeSteadyRunClock()),
+      ScreenSaver(screenSaver ? std::move(screenSaver)
+                              : MakeScreenSaverInhibitor(SessionBusAddress(), QStringLiteral("Kavroplan"),
+                                                         QStringLiteral("Trains are running"))),
       View2D(std::make_unique<RunControllerImpl::TPlanRunView>(window))
 {
     MakeRunAndDriving();
+    PowerListener = Running.Mode.Listen([this] { FollowPowerWithScreenSaver(); });
+    FollowPowerWithScreenSaver();
     // The main window's frame lives on the right panel, which the mode shows and hides.
     if (QWidget *panel = window.OwnControls().RightPanel) {
         if (!panel->layout()) {
@@ -246,6 +251,9 @@ TRunController::TRunController(TForm_Main &window, TTrainRunning &running, std::
 
 TRunController::~TRunController()
 {
+    Running.Mode.Forget(PowerListener);
+    if (ScreenSaverHeld)
+        ScreenSaver->UnInhibit();
     Locks.reset();
     Running.Run = nullptr;
     Running.Driving = nullptr;
@@ -281,6 +289,29 @@ void TRunController::ReplaceSoundAndClock(std::unique_ptr<TSoundManager> sound, 
         DrivingRef->AttachTrainControl(*current);
         DrivingRef->RebuildLocoButtons();
     }
+}
+
+void TRunController::ReplaceScreenSaver(std::unique_ptr<TScreenSaverInhibitor> screenSaver)
+{
+    if (!screenSaver)
+        return;
+    if (ScreenSaverHeld)
+        ScreenSaver->UnInhibit();
+    ScreenSaverHeld = false;
+    ScreenSaver = std::move(screenSaver);
+    FollowPowerWithScreenSaver();
+}
+
+void TRunController::FollowPowerWithScreenSaver()
+{
+    const bool hold = Running.Mode.PowerOn();
+    if (hold == ScreenSaverHeld)
+        return;
+    ScreenSaverHeld = hold;
+    if (hold)
+        ScreenSaver->Inhibit();
+    else
+        ScreenSaver->UnInhibit();
 }
 
 // ---- frames ---------------------------------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include "platform/screen_saver.h"
 #include "platform/sound.h"
 #include "simulation/train_run.h"
 #include "simulation/ui/train_control_frame.h"
@@ -73,9 +74,12 @@ class TRunController : public QObject, public TRunHooks, public TDrivingViews {
     Q_OBJECT
 public:
     /** `window` and `running` outlive the controller. `sound` none: the program's sound manager for the
-     *  sound folder; `clock` none: the steady clock. */
+     *  sound folder; `clock` none: the steady clock. The screen saver is held off while the power is on
+     *  (`screenSaver` none: through the desktop session's bus). */
     TRunController(TForm_Main &window, TTrainRunning &running, std::unique_ptr<TSoundManager> sound = nullptr,
-                   std::unique_ptr<TRunClock> clock = nullptr);
+                   std::unique_ptr<TRunClock> clock = nullptr,
+                   std::unique_ptr<TScreenSaverInhibitor> screenSaver = nullptr);
+    /** Lets go of the screen saver when the power is still on. */
     ~TRunController() override;
 
     /** Returns the run (its BufferStops are filled when the mode checks the tracks). */
@@ -125,6 +129,9 @@ public:
     /** Tests: runs with this sound manager and clock from now on (none: keeps the present one). The run
      *  and the driving are made afresh; the power must be off. */
     void ReplaceSoundAndClock(std::unique_ptr<TSoundManager> sound, std::unique_ptr<TRunClock> clock);
+    /** Tests: holds the screen saver off through this inhibitor from now on; the one replaced lets go of a
+     *  hold it has, and the new one takes it over. */
+    void ReplaceScreenSaver(std::unique_ptr<TScreenSaverInhibitor> screenSaver);
     /** Returns whether the no-sound warning was once closed with its box ticked: the sound is not tried
      *  again, in this run of the program or a later one, until the reminders are restored. */
     bool SoundGivenUp() const;
@@ -164,6 +171,9 @@ private:
     TTrainRunning &Running;
     std::unique_ptr<TSoundManager> SoundRef;
     std::unique_ptr<TRunClock> Clock;
+    std::unique_ptr<TScreenSaverInhibitor> ScreenSaver;
+    bool ScreenSaverHeld = false; // the inhibitor holds the screen saver off for the power
+    int32_t PowerListener = 0;    // the mode's handle of FollowPowerWithScreenSaver
     std::unique_ptr<TTrainRun> RunRef;
     std::unique_ptr<TTrainDriving> DrivingRef;
     QPointer<TF_TrainCtrl> Frame1;
@@ -189,6 +199,9 @@ private:
     int64_t Pace(int64_t frameStart, bool in3D, double refreshRate);
     void EndRunAfterFailure();
     void PowerOffPath();
+    /** Holds the screen saver off while the mode's power is on and lets go of it when it goes off, however
+     *  it goes off (the button, Esc, the mode left, a window closed). */
+    void FollowPowerWithScreenSaver();
     void LockWindow2D();
     void WarnNoSound();
     void RaisePriority();

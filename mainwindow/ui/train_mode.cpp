@@ -486,9 +486,9 @@ void TTrainMode::LeaveTrainRunningMode()
     TCommandWiring *wiring = Window.Wired().Commands;
     const bool saved = wiring && wiring->PlanCommands().Saved;
     const bool layoutStep = stock.RestoreLayout(plan, Settings.RestoreLayers);
-    plan.PairCheckList = QStringList{PairCheckOff};
+    plan.PairChecksOff = true;
     plan.ReconnectAll(false);
-    plan.PairCheckList.clear();
+    plan.PairChecksOff = false;
     // The trains as the run left them; lines the mode could not read stay when no train replaces them.
     TKeptTrainLines kept = plan.KeptTrainLines();
     if (!trainLines.isEmpty()) {

@@ -686,10 +686,11 @@ TEST_F(InsertTest, RepeatRefusesWithoutTemplateWhileBusyAndForTurntables)
     EXPECT_EQ(Plan->RailCount(), 2);
     Editor->State.PanMode = false;
     Insertion->LastInsertedPiece = Library.LibraryParts[PTurntable]->CreateCopy();
+    Plan->PairChecksOff = true; // as a refused undo step would leave it
     Insertion->RepeatLastRail();
     EXPECT_EQ(Plan->RailCount(), 2);
     EXPECT_EQ(Plan->UndoTop(), depth + 1);
-    EXPECT_TRUE(Plan->PairCheckList.isEmpty());
+    EXPECT_FALSE(Plan->PairChecksOff) << "no silence outlives the repeat";
 }
 
 TEST_F(InsertTest, RepeatOfAFlexiblePieceStartsFlexDrawing)

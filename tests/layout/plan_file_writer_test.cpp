@@ -72,21 +72,28 @@ protected:
     }
 };
 
-// Heights read with pieces turn the track-heights display on only for a plan being opened, never for
-// pasted text.
-TEST_F(TPlanRoundTripTest, OnlyAnOpenedPlanTurnsTheTrackHeightsOn)
+// Heights read with pieces turn the track-heights display on, for a plan being opened and for pasted text
+// alike; a text without heights leaves it as it is.
+TEST_F(TPlanRoundTripTest, HeightsReadTurnTheTrackHeightsOnWhateverIsRead)
 {
     ASSERT_TRUE(StoreNamedJpeg(QStringLiteral("brick"), JpegBytes()));
     const QStringList lines = PlanTextLines(ReadBytes(KavroTest::FixturePath(QStringLiteral("layout/round_trip_plan.olph"))));
+    QStringList withoutHeights;
+    for (const QString &line : lines)
+        if (!line.trimmed().startsWith(QLatin1String("RH|")))
+            withoutHeights.append(line);
+    ASSERT_LT(withoutHeights.size(), lines.size()) << "the fixture has heights";
     for (const TPlanReadMode mode : {TPlanReadMode::Plan, TPlanReadMode::Paste}) {
-        SCOPED_TRACE(int(mode));
-        TPlanReadOptions options;
-        options.Mode = mode;
-        TPlanReadTarget target;
-        const TPlanReadResult result = Shown(ReadPlanLines(lines, options, target));
-        ASSERT_TRUE(result.Ok) << result.Error.toStdString();
-        EXPECT_FALSE(target.Pieces.empty());
-        EXPECT_EQ(result.HeightsRead, mode == TPlanReadMode::Plan);
+        for (const bool heights : {true, false}) {
+            SCOPED_TRACE(testing::Message() << int(mode) << (heights ? " with heights" : " without heights"));
+            TPlanReadOptions options;
+            options.Mode = mode;
+            TPlanReadTarget target;
+            const TPlanReadResult result = Shown(ReadPlanLines(heights ? lines : withoutHeights, options, target));
+            ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+            EXPECT_FALSE(target.Pieces.empty());
+            EXPECT_EQ(result.HeightsRead, heights);
+        }
     }
 }
 

@@ -202,7 +202,7 @@ TEST_F(TPlanOpenTest, RelinkingFromTheReadFreeJointsLinksAsARelinkOfEveryPiece)
         for (int32_t i = 0; i < Plan->RailCount(); ++i)
             EXPECT_EQ(Plan->ReadRail(i).KeepHeights, 0) << i;
         Plan->UnlinkRails(false);
-        Plan->PairCheckList = QStringList{PairCheckOff};
+        Plan->PairChecksOff = true;
         Plan->SetHeightsFollowJoints(true);
         Plan->ReconnectAll(false);
         Plan->SetHeightsFollowJoints(false);

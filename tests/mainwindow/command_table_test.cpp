@@ -1,6 +1,8 @@
 // The main window's command table against the window made from it, the English language file and the
 // shipped extension modules: every command is reachable, named and ruled, and every name those files
 // address is a command or a control of the window.
+#include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
@@ -9,6 +11,8 @@
 #include "editing/context_menu.h"
 #include "session_fixture.h"
 #include "mainwindow/ui/command_table.h"
+#include "mainwindow/ui/extension_modules.h"
+#include "simulation/module_file.h"
 
 namespace CommandTableTest {
 
@@ -86,7 +90,18 @@ TEST_F(TCommandTableTest, EveryCommandHasARuleAPlaceAndAnEnglishText)
 // cannot keep.
 TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommandsOrControls)
 {
+    // The shipped modules as the user's, so that their own items are in the Extensions menu.
+    const QDir modules(QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/ext"));
+    const QStringList files = modules.entryList({QStringLiteral("*.ext")}, QDir::Files);
+    ASSERT_FALSE(files.isEmpty());
+    for (const QString &file : files)
+        ASSERT_TRUE(InstallUserFile(modules.filePath(file), ModulesFolder() + file));
     TForm_Main &main = StartProgram();
+    const TExtensionModules &loader = ExtensionModules(main);
+    const QDeadlineTimer deadline(10000);
+    while (loader.Loading() && !deadline.hasExpired())
+        QApplication::processEvents();
+    ASSERT_FALSE(loader.Loading());
     const auto resolves = [&main](const QString &name) {
         if (FindCommand(name))
             return true;
@@ -100,9 +115,6 @@ TEST_F(TCommandTableTest, TheNamesTheLanguageFileAndTheModulesAddressAreCommands
         const QString name = key.section(QLatin1Char('.'), 0, 0);
         EXPECT_TRUE(resolves(name)) << "the English file names " << name.toStdString();
     }
-    const QDir modules(QStringLiteral(KAVRO_SOURCE_DIR) + QStringLiteral("/data/ext"));
-    const QStringList files = modules.entryList({QStringLiteral("*.ext")}, QDir::Files);
-    ASSERT_FALSE(files.isEmpty());
     for (const QString &file : files) {
         bool inList = false;
         for (const QString &raw : ReadLines(modules.filePath(file))) {

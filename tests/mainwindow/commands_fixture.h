@@ -93,10 +93,12 @@ class TScriptedHost : public TRecordingPlanCommandHost, public TFakeEditCommandH
 public:
     using TRecordingPlanCommandHost::Busy;
     using TRecordingPlanCommandHost::LastStatus;
+    using TRecordingPlanCommandHost::TrackHeightsShown;
 
     bool IsBusy() const override { return TRecordingPlanCommandHost::IsBusy(); }
     bool TrainMode() const override { return TRecordingPlanCommandHost::TrainMode(); }
     void SetStatusText(const QString &text) override { TRecordingPlanCommandHost::SetStatusText(text); }
+    void ShowTrackHeights() override { TRecordingPlanCommandHost::ShowTrackHeights(); }
     void UpdateEditCommands() override
     {
         TRecordingPlanCommandHost::UpdateEditCommands();

@@ -412,7 +412,7 @@ TEST_F(TEditCommandsTest, TheSelectionCommandsSelectOnVisibleLayers)
 }
 
 // Two pieces of a pair the program warns about: relinking them after an undo or a redo warns of
-// nothing, and the next relink of an edit warns again.
+// nothing; the next relink of an edit warns, and only once while the plan lives.
 TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistoryWithoutPairWarnings)
 {
     TRailMetrics roco = RailwayTest::H0Metrics();
@@ -424,10 +424,6 @@ TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistoryWithoutPairWarnings)
     Plan->AddRail(piece(0));
     Plan->PushUndo();
     PushedUndo(*Plan, Plan->AddRail(piece(100)));
-    Box.Answer(mrOk, false);
-    Plan->ReconnectAll(false);
-    ASSERT_EQ(Box.Shown.size(), 1u) << "the pair is one the program warns about";
-    Box.Shown.clear();
 
     Edits->Undo();
     EXPECT_EQ(Plan->RailCount(), 1);
@@ -440,7 +436,10 @@ TEST_F(TEditCommandsTest, UndoAndRedoStepThroughTheHistoryWithoutPairWarnings)
     Plan->UnlinkRails(false);
     Box.Answer(mrOk, false);
     Plan->ReconnectAll(false);
-    EXPECT_EQ(Box.Shown.size(), 1u) << "an edit's relink warns again";
+    ASSERT_EQ(Box.Shown.size(), 1u) << "an edit's relink warns: the pair is one the program warns about";
+    Plan->UnlinkRails(false);
+    Plan->ReconnectAll(false);
+    EXPECT_EQ(Box.Shown.size(), 1u) << "the same pair linked again";
 }
 
 } // namespace EditCommandsTest

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -338,6 +339,36 @@ TEST_F(TExtensionModulesTest, ATrainRunningModuleKeepsItsSettingsAndOpensOnlyOut
     // The test's program folder has no glyphs for the start-point button: that notice is the only box.
     for (const TMessageRequest &shown : Box.Shown)
         EXPECT_TRUE(shown.Message.contains(QStringLiteral("inv_dir.bmp"))) << shown.Message.toStdString();
+}
+
+// The shipped train-running module keeps the Extensions menu in the mode with what it holds: the module's
+// own item and the browse item show, and the browse item still answers.
+TEST_F(TExtensionModulesTest, TheShippedModuleKeepsTheExtensionsItemsInTheMode)
+{
+    ASSERT_TRUE(QFile::copy(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/Pyxo.ext"),
+                            UserModules.filePath(QStringLiteral("Pyxo.ext"))));
+    TForm_Main &main = Start();
+    const auto shown = [&main] {
+        QStringList names;
+        for (const QAction *item : Extensions(main)->actions())
+            if (item->isVisible() && !item->isSeparator())
+                names.append(item->objectName());
+        return names;
+    };
+    const QStringList before = shown();
+    EXPECT_EQ(before, (QStringList{QStringLiteral("Pyxo1_dntr_"), BrowseForExtName}));
+
+    Open(main, QStringLiteral("Pyxo1_dntr_"));
+    ASSERT_TRUE(ProgramRunMode().On());
+    EXPECT_TRUE(Extensions(main)->menuAction()->isVisible());
+    EXPECT_EQ(shown(), before) << "the module's items stay available in the mode";
+    Box.Shown.clear();
+    ChooseFromMenu(Extensions(main), main.Action(BrowseForExtName));
+    ASSERT_EQ(Box.Shown.size(), 1u);
+    EXPECT_EQ(Box.Shown.back().Message, AddressNotSetUpText());
+
+    main.TrainMode().LeaveTrainRunningMode();
+    EXPECT_EQ(shown(), before);
 }
 
 // An add-on opened while its host's train-running mode is on finds the host and says so, and the title

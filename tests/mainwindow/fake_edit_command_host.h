@@ -22,6 +22,7 @@ public:
     QString LastStatus;
     int Repaints = 0;
     int CommandUpdates = 0;
+    int TrackHeightsShown = 0; ///< times the track-heights display was switched on
 
     bool IsBusy() const override { return Busy; }
     bool TrainMode() const override { return Train; }
@@ -45,4 +46,5 @@ public:
     void SetStatusText(const QString &text) override { LastStatus = text; }
     void Repaint() override { ++Repaints; }
     void UpdateEditCommands() override { ++CommandUpdates; }
+    void ShowTrackHeights() override { ++TrackHeightsShown; }
 };

@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QStatusBar>
 
@@ -86,6 +87,38 @@ QPoint PixelOf(const TForm_Main &main, double x, double y)
 {
     const TPoint p = main.View().PlanToScreen(x, y);
     return QPoint(p.X, p.Y);
+}
+
+// A piece with heights copied and pasted through the Edit menu turns the track heights on, as opening a
+// plan with heights does: the menu item is ticked and its tool-bar button down.
+TEST_F(THeightsSessionTest, PastingAPieceWithHeightsShowsTheTrackHeights)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    TJunctionPoint start;
+    start.Z = 20;
+    start.Support = spSolid;
+    TRailMetrics metrics;
+    metrics.Gauge = 16.5;
+    metrics.Scale = 87;
+    TRailway &plan = main.Railway();
+    plan.AddRail(std::make_unique<TStraightRail>("S", "1", metrics, start, 200, false));
+    plan.PushUndo();
+    main.ResetView();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    QAction *heights = main.Action(QStringLiteral("ShowTrackHeights1"));
+    auto *button = main.findChild<QAbstractButton *>(QStringLiteral("SB_ShowTrackHeights"));
+    ASSERT_TRUE(heights && button);
+    ASSERT_FALSE(heights->isChecked());
+
+    QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
+    ChooseFromMenu(edit, main.Action(QStringLiteral("SelectAll1")));
+    ChooseFromMenu(edit, main.Action(QStringLiteral("EditCopy")));
+    ASSERT_FALSE(heights->isChecked()) << "a copy reads nothing";
+    ChooseFromMenu(edit, main.Action(QStringLiteral("EditPaste")));
+    ASSERT_EQ(plan.RailCount(), 2);
+    EXPECT_TRUE(heights->isChecked());
+    EXPECT_TRUE(button->isChecked());
 }
 
 TEST_F(THeightsSessionTest, TheControlPointPanelMovesABaseboardCorner)

@@ -303,9 +303,51 @@ TEST_F(TLocoButtonsSessionTest, TwoLocomotivesOfOneItemGetTwoButtons)
     EXPECT_NE(selected[0], selected[1]);
 }
 
+// A deleted locomotive that Edit > Undo brings back gets its button back where it was, not last; Redo takes
+// it away again, and the plan saved after the undo and opened again shows the buttons as the user left them.
+TEST_F(TLocoButtonsSessionTest, UndoBringsADeletedLocomotivesButtonBackWhereItWas)
+{
+    const TRail *piece = StartOnPickedStraight();
+    if (!piece)
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    TForm_Main &main = *Main;
+    ASSERT_TRUE(piece->Selected);
+    Click(VehicleButton(QStringLiteral("Diesel")));
+    Click(VehicleButton(QStringLiteral("Tank")));
+    const auto captions = [this] {
+        QStringList texts;
+        for (const QToolButton *b : LocoButtons())
+            texts.append(b->text());
+        return texts;
+    };
+    const QStringList both = captions();
+    ASSERT_EQ(both.size(), 2);
+    ASSERT_TRUE(both[0].startsWith(QStringLiteral("Diesel")) && both[1].startsWith(QStringLiteral("Tank")))
+        << both.join(QLatin1Char(',')).toStdString();
+
+    Click(ButtonOf(QStringLiteral("Diesel")));
+    main.Action(QStringLiteral("EditDelete"))->trigger();
+    ASSERT_EQ(captions(), QStringList{both[1]});
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(captions(), both) << "undone";
+    main.Action(QStringLiteral("EditRedo"))->trigger();
+    EXPECT_EQ(captions(), QStringList{both[1]}) << "redone";
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    EXPECT_EQ(captions(), both) << "undone again";
+
+    SavePlanAs(main, QStringLiteral("undone.olph"));
+    QTest::keyClick(&main, Qt::Key_Q, Qt::ControlModifier); // the mode is left before the program ends
+    QApplication::processEvents();
+    Box.DefaultAnswer = mrOk; // a notice about trains that touch is closed
+    TForm_Main &again = QuitAndOpen(main, QStringLiteral("undone.olph"), QSize(1280, 800));
+    Main = &again;
+    ASSERT_TRUE(OpenModule());
+    EXPECT_EQ(captions(), both) << "saved and opened again";
+}
+
 // Each button's tooltip holds the locomotive's whole name, which a narrow panel shows on two lines and cuts
 // there. The buttons keep the order the user had after saving and opening the plan again, also when the train holds
-// its locomotives in another order (one coupled in front of another, or deleted and brought back).
+// its locomotives in another order (one coupled in front of another).
 TEST_F(TLocoButtonsSessionTest, ButtonsShowWholeNamesAndKeepTheirOrderThroughTheFile)
 {
     TForm_Main &main = StartProgram(QSize(1280, 800));
@@ -317,17 +359,12 @@ TEST_F(TLocoButtonsSessionTest, ButtonsShowWholeNamesAndKeepTheirOrderThroughThe
     LeftClickAt(main.PaintBox(), QPoint(middle.X, middle.Y));
     ASSERT_TRUE(piece->Selected);
     Click(VehicleButton(QStringLiteral("Tank")));
+    // The diesel is coupled in front of the tank locomotive (the train's front end made current with the
+    // Edit menu's item first): its button comes second, but it leads the train.
+    main.Action(QStringLiteral("PrevFreePoint1"))->trigger();
     Click(VehicleButton(QStringLiteral("Diesel")));
     ASSERT_EQ(Stock().LocoCount(), 2);
     ASSERT_EQ(Stock().TrainCount(), 1);
-    if (Stock().GetTrain(0)->GetCar(0) == Stock().GetLoco(0)) {
-        // The tank locomotive is deleted and the delete undone: it comes back behind the diesel in the
-        // buttons, but first in its train.
-        Click(LocoButtons().front());
-        main.Action(QStringLiteral("EditDelete"))->trigger();
-        main.Action(QStringLiteral("EditUndo"))->trigger();
-        ASSERT_EQ(Stock().LocoCount(), 2);
-    }
     ASSERT_NE(Stock().GetTrain(0)->GetCar(0), Stock().GetLoco(0)) << "the file holds another locomotive first";
 
     const auto captions = [&] {

@@ -40,6 +40,7 @@
 #include "simulation/ui/train_control_frame.h"
 #include "simulation/ui/train_driving.h"
 #include "switchwork/straight_arrow_rail.h"
+#include "tests/recording_screen_saver.h"
 #include "tests/simulation/stock_fixture.h"
 #include "track/straight_rail.h"
 
@@ -451,6 +452,53 @@ TEST_F(TRunSessionTest, ATurnoutATrainTrailedThroughIsSavedAsItStands)
     ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));
     ASSERT_EQ(Main->Railway().RailCount(), 4);
     EXPECT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "opened from the file";
+}
+
+// While the power is on the desktop's screen saver is held off, and it is let go of however the power goes
+// off: the power button, Esc, the mode's close button, the window closed. The mode alone holds nothing.
+TEST_F(TRunSessionTest, TheScreenSaverIsHeldOffWhileThePowerIsOn)
+{
+    const struct {
+        const char *Name;
+        std::function<void()> PowerOff;
+    } ways[] = {
+        {"the power button", [this] { Click(Frame().SB_Power); }},
+        {"Esc", [this] { QTest::keyClick(Main->windowHandle(), Qt::Key_Escape); }},
+        {"the mode's close button",
+         [this] { Click(Main->findChild<QToolButton *>(QStringLiteral("SB_CloseExtension"))); }},
+        {"the window closed",
+         [this] {
+             Box.Answer(mrNo); // the plan is not saved
+             EXPECT_TRUE(Main->close());
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.Name);
+        Program.reset();
+        StartInMode();
+        ASSERT_TRUE(ProgramRunMode().On());
+        const auto calls = std::make_shared<QStringList>();
+        Main->RunControl().ReplaceScreenSaver(std::make_unique<KavroTest::TRecordingScreenSaver>(calls));
+        EXPECT_TRUE(calls->isEmpty());
+
+        Click(Frame().SB_Power);
+        ASSERT_TRUE(ProgramRunMode().PowerOn());
+        EXPECT_EQ(*calls, QStringList{QStringLiteral("Inhibit")});
+        way.PowerOff();
+        QApplication::processEvents();
+        EXPECT_FALSE(ProgramRunMode().PowerOn());
+        EXPECT_EQ(*calls, (QStringList{QStringLiteral("Inhibit"), QStringLiteral("UnInhibit")}));
+
+        // Leaving the mode, and the program's end, hold nothing more.
+        if (Main->isVisible()) {
+            QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
+            QApplication::processEvents();
+            EXPECT_FALSE(ProgramRunMode().On());
+        }
+        Program.reset();
+        ProgramRunMode().Leave(); // as the program's end leaves it
+        EXPECT_EQ(calls->size(), 2) << calls->join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 } // namespace RunSessionTest

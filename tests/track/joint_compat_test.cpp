@@ -136,17 +136,12 @@ TEST_F(TJointCompat, EachWarningShowsOncePerPlanAndTheReminderSuppressesIt)
     EXPECT_EQ(laterPlan.size(), 1) << "the key is still noted in the plan";
 }
 
-TEST_F(TJointCompat, CancelledOrUntickedBoxAddsNoReminderAndDoNotCheckStopsAll)
+TEST_F(TJointCompat, CancelledOrUntickedBoxAddsNoReminder)
 {
     KavroTest::TScriptedMessageBox box;
     const auto pa = Part({"Kato", "S94Q", "1"});
     const auto pb = Part({"Roco", "x", "2"});
     const TTestRail &a = *pa, &b = *pb;
-    QStringList off{PairCheckOff};
-    CheckIncompatiblePair(off, a, b);
-    EXPECT_TRUE(box.Shown.empty());
-    EXPECT_EQ(off, QStringList{PairCheckOff});
-
     QStringList pairChecks;
     box.Answer(mrCancel, true);
     CheckIncompatiblePair(pairChecks, a, b);
