@@ -65,6 +65,10 @@ public:
     bool Frozen() const { return FFrozen; }
     /** Returns how many times the scene was rendered since the view was made. */
     int64_t Renders() const { return FRenders; }
+    /** Returns the renderer and version of the view's rendering context as "renderer (version)",
+     *  "(unknown)" without a vendor string, or empty before the context was made. The system report reads
+     *  it from the view that made its context last. */
+    QString RendererName();
 
 protected:
     void initializeGL() override;

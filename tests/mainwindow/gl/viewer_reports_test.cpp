@@ -1,5 +1,6 @@
-// What the 3D viewer shows once the user opened it from the main window: a road laid on the plan shows its
-// surface above the terrain, not only its white lines.
+// What the 3D viewer shows and reports once the user opened it from the main window: Help > About >
+// System info... names the renderer the viewer draws with, and a road laid on the plan shows its surface
+// above the terrain, not only its white lines.
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -8,7 +9,10 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QPushButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "../session_fixture.h"
@@ -47,6 +51,19 @@ protected:
                           button->mapTo(window, button->rect().center()));
         QApplication::processEvents();
     }
+    /** The lines of the system report, as Help > About > System info... shows them. */
+    QStringList SystemInformation(TForm_Main &main)
+    {
+        QTimer::singleShot(0, [] {
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->objectName() == QLatin1String("Form_About") && window->isVisible())
+                    if (auto *button = window->findChild<QPushButton *>(QStringLiteral("B_SysInfo_dntr_")))
+                        button->click();
+        });
+        Box.Shown.clear();
+        main.Action(QStringLiteral("About1"))->trigger();
+        return Box.Shown.empty() ? QStringList() : Box.Shown.back().Message.split(QStringLiteral("\r\n"));
+    }
     static void SavePicture(const QImage &image, const char *name)
     {
         const QString path = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QLatin1Char('/') + QLatin1String(name);
@@ -58,6 +75,24 @@ protected:
 } // namespace ViewerReportsTest
 
 using namespace ViewerReportsTest;
+
+// Once the viewer has been opened, the system report names the renderer and version of its context.
+TEST_F(TViewerReportsTest, SystemInformationNamesTheViewersRenderer)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 800));
+    Viewer = MakeStartupWindow(QStringLiteral("Form_3DViewer"));
+    const std::unique_ptr<QWidget> about = MakeStartupWindow(QStringLiteral("Form_About"));
+    ASSERT_NE(about, nullptr);
+    LayPart(main, QStringLiteral("kavro_h0.lib"), QStringLiteral("Straight"));
+    QString renderer;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) { renderer = viewer.GLSceneViewer->RendererName(); });
+    ASSERT_TRUE(renderer.endsWith(QLatin1Char(')'))) << renderer.toStdString();
+
+    const QStringList lines = SystemInformation(main);
+    const QStringList gpu = lines.filter(QRegularExpression(QStringLiteral("^GPU: ")));
+    ASSERT_EQ(gpu.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(gpu.front(), QStringLiteral("GPU: ") + renderer);
+}
 
 // A road from the shipped road library, laid on the plan and seen from close above in the viewer with the
 // terrain on: between its centre line and its edge lines the picture shows the road's grey surface, not
