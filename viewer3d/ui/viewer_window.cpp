@@ -770,7 +770,9 @@ void TForm_3DViewer::SB_CameraModeClick()
 void TForm_3DViewer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // FormActivate
+        // FormActivate: while trains run here, the keys go to the train control frame.
+        if (RollingStockMode())
+            FocusTrainControl();
         Mouse.MouseHandled = false;
         GLSceneViewer->show();
     }
@@ -860,11 +862,19 @@ void TForm_3DViewer::PlaceLightSource()
 void TForm_3DViewer::TB_LightSrc1Change(int position)
 {
     GLLightSource.ConstantAttenuation = LightAttenuationAt(position);
-    if (Panel_Right->isVisible() && RollingStockMode())
-        Panel_Right->setFocus();
-    else
+    if (!(RollingStockMode() && Panel_Right->isVisible() && FocusTrainControl()))
         GLSceneViewer->setFocus();
     GLSceneViewer->update();
+}
+
+bool TForm_3DViewer::FocusTrainControl()
+{
+    // The frame is the simulation's; it is found on the right panel by its name.
+    QWidget *frame = Panel_Right->findChild<QWidget *>(QStringLiteral("F_TrainCtrl2"), Qt::FindDirectChildrenOnly);
+    if (!frame)
+        return false;
+    frame->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
 }
 
 void TForm_3DViewer::Settings1_dntr_Click()

@@ -275,6 +275,9 @@ private:
     void ChangeTerrainMode(int mode);
     void ApplyChangedSettings(const struct TViewerSettingsMemo &before);
     bool RollingStockMode() const { return Mode.On(); }
+    /** Gives the keyboard focus to the train control frame ("F_TrainCtrl2") on the right panel; false
+     *  when the panel holds none. */
+    bool FocusTrainControl();
     bool PowerOn() const { return Mode.PowerOn(); }
 
     const TRunMode &Mode;
