@@ -1053,7 +1053,8 @@ TSceneObject *TRailContainer::Build3D(const TBuild3DContext &context, TSceneObje
     const double z = Joints.at(0).Z;
     const double profile = Parts.empty() ? ProfileGauge : Parts.front()->ProfileGauge;
     const double base = road ? z + Metrics.RailHeight / 2.0 : profile / 4 + 1 + z;
-    BuildAccessories3D(context, *this, group, float(base * 0.01));
+    // On a grade the accessories take the height and slope of the reference part.
+    BuildAccessories3D(context, *this, group, float(base * 0.01), nullptr, Parts.empty() ? nullptr : Parts.front().get());
     return group;
 }
 

@@ -186,7 +186,7 @@ TSceneDummyCube *BuildGroupCube(TRail &piece, TSceneObject *parent, const TRailA
 
 // On a grade the group cube takes the track's height at the group's position and, as its first
 // record asks, the slope about its own axes.
-void FollowGrade(TRail &piece, TSceneObject &cube, const TRailAccessory &first, bool reversed)
+void FollowGrade(const TRail &piece, const TRail &p, TSceneObject &cube, const TRailAccessory &first, bool reversed)
 {
     const double length = piece.GetLength();
     const double delta = length != 0 && piece.JointCount() > 1 ? piece.Joints[1].Z - piece.Joints[0].Z : 0;
@@ -197,11 +197,12 @@ void FollowGrade(TRail &piece, TSceneObject &cube, const TRailAccessory &first, 
         s = -s;
     if (piece.StartJoint >= 1)
         s = -s;
-    // The track height under the group; a compound piece would measure on its first part.
-    TRail &p = piece;
+    // The track height under the group: the grade is measured along p, the piece itself or a compound
+    // piece's first part, and read from the piece at that distance.
     double h = 0;
-    if (dynamic_cast<TStraightRail *>(&p) || dynamic_cast<TCurvedRail *>(&p))
-        h = piece.StartJoint != 0 ? p.HeightAt(p.GetLength() + first.Points[0].Y) : p.HeightAt(-first.Points[0].Y);
+    if (dynamic_cast<const TStraightRail *>(&p) || dynamic_cast<const TCurvedRail *>(&p))
+        h = piece.StartJoint != 0 ? piece.HeightAt(p.GetLength() + first.Points[0].Y)
+                                  : piece.HeightAt(-first.Points[0].Y);
     const TRailMetrics &m = piece.Metrics;
     double y = m.IsPath ? m.RailHeight / 2 * 0.01 : (m.Gauge / 4 + 1) * 0.01;
     y += h * 0.01;
@@ -257,7 +258,7 @@ void PlaceOutlineSolid(TSceneExtrusionSolid &solid, const TRailAccessory &record
 } // namespace Accessory3DImpl
 
 void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
-                        TIntArray *groupOfCube)
+                        TIntArray *groupOfCube, const TRail *gradePart)
 {
     using namespace Accessory3DImpl;
     KAVRO_CHECK(parent, "accessories built without a parent object");
@@ -443,7 +444,7 @@ void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObje
             if (record.LightKind >= 1 && record.LightKind <= 3)
                 object->Hint += QLatin1String(LightHints[record.LightKind]);
             if (isFirst)
-                FollowGrade(piece, *cube, first, groupReversed);
+                FollowGrade(piece, gradePart ? *gradePart : piece, *cube, first, groupReversed);
         }
     }
 }

@@ -13,9 +13,11 @@ struct TBuild3DContext;
  *  the same call. On a vehicle-part piece each group cube is also appended to Accessories3D.
  *  @param baseHeight height of the group cubes, scene units (the piece body's height)
  *  @param groupOfCube when given, receives for each cube appended to Accessories3D the index of the
- *         group it was built from (groups that build no cube are skipped, so the two can differ) */
+ *         group it was built from (groups that build no cube are skipped, so the two can differ)
+ *  @param gradePart the piece a group following the grade is measured along: a compound piece passes
+ *         its first part; none: the piece itself */
 void BuildAccessories3D(const TBuild3DContext &context, TRail &piece, TSceneObject *parent, float baseHeight,
-                        TIntArray *groupOfCube = nullptr);
+                        TIntArray *groupOfCube = nullptr, const TRail *gradePart = nullptr);
 
 /** Closes an outline (point 0 followed by steps) with one more step when the steps do not sum to
  *  zero, and reverses the order of the steps when the outline runs the other way round.

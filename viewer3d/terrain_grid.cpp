@@ -340,7 +340,12 @@ bool BuildTerrainGrid(const TRailway &plan, TTerrain &t, int32_t quality, const 
         if (IsSampledPiece(piece)) {
             WalkAlong(piece.GetLength() + s / 2, road ? s / 2 : s, [&](double d) {
                 piece.GetShapeAt(shape, d, 1.25 * s, 2 * m.SleeperWidth + 2 * s);
-                const float h = std::max(float(piece.HeightAt(d)), t.TerrainBaseHeight);
+                // A road lies on the ground it shapes: the ground under it takes the road's own height,
+                // kept just above the baseboard, so that the road's thin surface (as thick above that
+                // height as below it) shows over it. Track raises the ground to the base height.
+                const float along = float(piece.HeightAt(d));
+                const float h = road && structure == 0 ? std::max(along, BorderHeight)
+                                                       : std::max(along, t.TerrainBaseHeight);
                 const TWindow win = WindowOf(t, shape, 2);
                 for (int32_t i = win.I0; i <= win.I1; ++i) {
                     for (int32_t j = win.J0; j <= win.J1; ++j) {

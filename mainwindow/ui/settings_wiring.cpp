@@ -298,9 +298,10 @@ bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlyS
     form->PreferencesCaller = sender ? sender : &window;
     const QString caption = form->windowTitle();
     const int height = form->height();
+    // The window is as high as the editing page, or as the one page it offers: that page shows whole.
+    const QString sizingPage = onlySection.isEmpty() ? QStringLiteral("PR_Edit_dntr_") : onlySection;
     PrepareSettingsWindow(*form, Translate(QStringLiteral("$ProjectPreferences")),
-                          form->Section(QStringLiteral("PR_Edit_dntr_"))->sizeHint().height() +
-                              form->P_Bottom->height() + 12);
+                          form->Section(sizingPage)->sizeHint().height() + form->P_Bottom->height() + 12);
     const bool accepted = ShowSettingsModal(*form) == QDialog::Accepted;
     PrepareSettingsWindow(*form, caption, height);
     if (!accepted)

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QSpinBox>
 #include <QTimer>
 #include <QWindow>
@@ -374,6 +375,31 @@ TEST_F(TSettingsCommandsTest, TheViewersPreferencesItemOffersThe3DPreferencesAlo
     Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
     EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
     EXPECT_EQ(offered, 3);
+}
+
+// The viewer's File > Plan preferences... opens high enough for its one page: the terrain group below the
+// colours shows whole without enlarging the window.
+TEST_F(TSettingsCommandsTest, TheViewersPreferencesShowTheirWholePage)
+{
+    TForm_3DViewer viewer(TrackLibraries().RunMode());
+    WireViewIn3D(*Main, Main->Railway(), viewer);
+    QStringList hidden;
+    int shownHeight = 0;
+    Script = [&](TForm_Settings &form) {
+        QApplication::processEvents();
+        shownHeight = form.height();
+        const QWidget *viewport = form.ScrollBox->viewport();
+        for (QWidget *control : {static_cast<QWidget *>(form.CB_Terrain3D), static_cast<QWidget *>(form.L_RenderingQuality),
+                                 static_cast<QWidget *>(form.CB_RenderingQuality)}) {
+            const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+            if (!control->isVisible() || !viewport->rect().contains(at))
+                hidden << control->objectName();
+        }
+    };
+    ChooseFromMenu(viewer.OwnControls().FileMenu, viewer.Action(QStringLiteral("Preferences1_dntr_")));
+    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_3DView_dntr_"));
+    EXPECT_TRUE(hidden.isEmpty()) << "cut off in a window " << shownHeight << " high: "
+                                  << hidden.join(QStringLiteral(", ")).toStdString();
 }
 
 TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)

@@ -15,7 +15,9 @@
 #include "switchwork/double_crossover_rail.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "switchwork/threeway_arrow_rail.h"
+#include "platform/scene3d/scene_shapes.h"
 #include "tests/switchwork/junction_test_support.h"
+#include "tests/switchwork/rail_container_support.h"
 #include "tests/track/sample_scene_3d.h"
 #include "track/curved_rail.h"
 #include "track/rail_3d.h"
@@ -270,6 +272,47 @@ TEST_F(Junction3D, DoubleSlipOnEqualStraightsLeavesTheSleepersToItsSlipCurves)
             }
         }
         EXPECT_EQ(x.FirstStraight->PropFlags & TRailProp::NoSleepers, 0) << "the straights keep their own flags";
+    }
+}
+
+// An accessory that follows the grade stands on the track at its place, whether it belongs to a plain
+// straight or to a compound piece whose first part is that straight: both climb 20 mm over 200 mm, and the
+// accessory 50 mm along them stands 5 mm up, tilted with the grade.
+TEST_F(Junction3D, AnAccessoryOnAGradeStandsOnTheTrackOfAPlainOrACompoundPiece)
+{
+    TRailAccessory lamp;
+    InitRailAccessory(lamp);
+    lamp.Name = QStringLiteral("Lamp");
+    lamp.Shape = asSphere;
+    lamp.Enabled = 1;
+    lamp.FollowPitch = 1;
+    lamp.Points = {{0, -50}, {2, 0}};
+    struct Case {
+        const char *Name;
+        std::unique_ptr<TRail> Piece;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"plain straight", RailContainerTest::Straight(H0(), 200)});
+    cases.push_back({"compound piece", RailContainerTest::Turnout(H0(), J(0, 0, 0))});
+    for (Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        THeights heights(size_t(c.Piece->JointCount()), THeight{0, spSolid});
+        heights[1].Z = 20;
+        c.Piece->SetHeights(heights);
+        c.Piece->AddAccessoryGroup(lamp, false);
+        Root.DeleteChildren();
+        c.Piece->Build3D(Ctx3D(), &Root, 0, -1);
+        const TSceneObject *sphere = nullptr;
+        Walk(Root, [&](const TSceneObject &o) {
+            if (dynamic_cast<const TSceneSphere *>(&o))
+                sphere = &o;
+        });
+        ASSERT_NE(sphere, nullptr);
+        const QVector3D at = sphere->AbsolutePosition();
+        EXPECT_NEAR(at.x(), 0.5, 1e-5);
+        EXPECT_NEAR(at.z(), 0, 1e-5);
+        EXPECT_NEAR(at.y(), (16.5 / 4 + 1 + 5) * 0.01, 1e-5) << "on the track 5 mm up the grade";
+        EXPECT_NEAR(std::abs(sphere->Parent()->PitchAngle()), std::atan(20.0 / 200) * 180 / M_PI, 1e-3);
     }
 }
 

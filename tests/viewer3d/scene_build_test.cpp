@@ -368,6 +368,69 @@ TEST_F(TSceneBuildTest, AVehiclesFittedPitchIsStoredInThePlanAsOneUndoStep)
     EXPECT_EQ(Plan->UndoTop(), fittedTop) << "nothing to store: no step";
 }
 
+// A road laid on the ground shows its surface in 3D: the ground the road shapes stays below the top of the
+// road's band at every point of the road, along its middle and its two edges, whatever the lowest height of
+// the terrain (set by the smallest gauge of the plan) and on a grade. The roads are those of the shipped
+// road library: 75 mm wide, 0.5 mm thick, gauge 40 in 1:87.
+TEST_F(TSceneBuildTest, ARoadsSurfaceShowsAboveTheGroundItShapes)
+{
+    TRailMetrics roadMetrics = KavroTest::H0TrackMetrics(75, 0.5f, 80, 0.5f, 10);
+    roadMetrics.Gauge = 40;
+    roadMetrics.IsPath = 1;
+    struct Case {
+        const char *Name;
+        double StartHeight, EndHeight;
+        bool TrackToo; // an H0 track elsewhere lowers the terrain's base height
+    };
+    const Case cases[] = {
+        {"a road alone", 0, 0, false},
+        {"a road beside H0 track", 0, 0, true},
+        {"a road on a grade", 0, 12, false},
+        {"a road up on the ground", 30, 30, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        Plan->Clear();
+        SetTerrain3D(*Plan, true);
+        auto owned = std::make_unique<TStraightPath>(QStringLiteral("Road"), QStringLiteral("RD-400"), roadMetrics,
+                                                     TrackTest::J(100, 200, 0), 400.0, false);
+        owned->SetHeights({{c.StartHeight, spNone}, {c.EndHeight, spNone}});
+        const TRail &road = *owned;
+        Plan->AddRail(std::move(owned));
+        if (c.TrackToo)
+            Plan->AddRail(PlanFileTest::Straight(100, 600, 0, 400));
+        ASSERT_TRUE(Build().TerrainFlag);
+        ASSERT_FALSE(Terrain.TerrainGrid.empty());
+
+        // The band: the box as wide and as thick as the road.
+        const TSceneCube *band = nullptr;
+        ForEachBelow(*Scene.GLBase, [&](TSceneObject &o) {
+            const auto *cube = dynamic_cast<const TSceneCube *>(&o);
+            if (cube && PieceOfTag(cube->TagObject) == &road && std::abs(cube->CubeWidth - 0.75f) < 1e-6f &&
+                std::abs(cube->CubeHeight - 0.005f) < 1e-6f)
+                band = cube;
+        });
+        ASSERT_NE(band, nullptr);
+        // Points of the band's top face, in the layout root's frame (scene units: plan mm × 0.01). Within a
+        // grid step of the road's open ends the ground is also that beyond them, which the road leaves alone.
+        const QMatrix4x4 toPlan = Scene.GLBase->AbsoluteMatrix().inverted() * band->AbsoluteMatrix();
+        const float end = float(Terrain.TerrainStep) / 400;
+        int checked = 0;
+        for (int k = 0; k <= 20; ++k) {
+            for (const float side : {-0.5f, 0.0f, 0.5f}) {
+                const float along = end + k / 20.0f * (1 - 2 * end);
+                const QVector3D top = toPlan.map(QVector3D(side * band->CubeWidth, band->CubeHeight / 2,
+                                                           (along - 0.5f) * band->CubeDepth));
+                float ground = 0;
+                ASSERT_TRUE(TerrainHeightAt(Terrain, top.x() * 100, top.z() * 100, ground));
+                EXPECT_GT(top.y() * 100, ground) << "covered at " << top.x() * 100 << ", " << top.z() * 100;
+                ++checked;
+            }
+        }
+        EXPECT_EQ(checked, 63);
+    }
+}
+
 TEST(CollectBallastScales, EachScaleOnceInLibraryOrder)
 {
     TLibraries libraries(5);

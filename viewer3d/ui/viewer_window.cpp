@@ -23,6 +23,7 @@
 #include "foundation/message_box.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/menu_shortcuts.h"
 #include "foundation/ui/window_texts.h"
@@ -61,6 +62,10 @@ std::unique_ptr<TSceneObject> MakeAxes()
     }
     return axes;
 }
+
+// The scene view whose rendering context the system report reads the renderer from: the one that opened
+// its context last.
+TViewerSceneView *ReportingView = nullptr;
 
 // Gives every route arrow below a piece's model, at any depth, the colour (the arrows of switchwork sit
 // in the models of its sections).
@@ -118,6 +123,10 @@ TViewerSceneView::TViewerSceneView(TForm_3DViewer &form, QWidget *parent)
 
 TViewerSceneView::~TViewerSceneView()
 {
+    if (ViewerWindowImpl::ReportingView == this) {
+        ViewerWindowImpl::ReportingView = nullptr;
+        SetOpenGLRendererNameSource({});
+    }
     makeCurrent();
     FRenderer.reset();
     doneCurrent();
@@ -137,6 +146,19 @@ TRenderView TViewerSceneView::CurrentView(const QSize &size) const
 void TViewerSceneView::initializeGL()
 {
     FRenderer->Initialize();
+    // From now on the system report names the renderer of this view's context.
+    ViewerWindowImpl::ReportingView = this;
+    SetOpenGLRendererNameSource([this] { return RendererName(); });
+}
+
+QString TViewerSceneView::RendererName()
+{
+    if (!isValid())
+        return QString();
+    makeCurrent();
+    const QString name = CurrentContextRendererName();
+    doneCurrent();
+    return name;
 }
 
 void TViewerSceneView::paintGL()
@@ -748,7 +770,9 @@ void TForm_3DViewer::SB_CameraModeClick()
 void TForm_3DViewer::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
-        // FormActivate
+        // FormActivate: while trains run here, the keys go to the train control frame.
+        if (RollingStockMode())
+            FocusTrainControl();
         Mouse.MouseHandled = false;
         GLSceneViewer->show();
     }
@@ -838,11 +862,19 @@ void TForm_3DViewer::PlaceLightSource()
 void TForm_3DViewer::TB_LightSrc1Change(int position)
 {
     GLLightSource.ConstantAttenuation = LightAttenuationAt(position);
-    if (Panel_Right->isVisible() && RollingStockMode())
-        Panel_Right->setFocus();
-    else
+    if (!(RollingStockMode() && Panel_Right->isVisible() && FocusTrainControl()))
         GLSceneViewer->setFocus();
     GLSceneViewer->update();
+}
+
+bool TForm_3DViewer::FocusTrainControl()
+{
+    // The frame is the simulation's; it is found on the right panel by its name.
+    QWidget *frame = Panel_Right->findChild<QWidget *>(QStringLiteral("F_TrainCtrl2"), Qt::FindDirectChildrenOnly);
+    if (!frame)
+        return false;
+    frame->setFocus(Qt::ActiveWindowFocusReason);
+    return true;
 }
 
 void TForm_3DViewer::Settings1_dntr_Click()

@@ -65,6 +65,10 @@ public:
     bool Frozen() const { return FFrozen; }
     /** Returns how many times the scene was rendered since the view was made. */
     int64_t Renders() const { return FRenders; }
+    /** Returns the renderer and version of the view's rendering context as "renderer (version)",
+     *  "(unknown)" without a vendor string, or empty before the context was made. The system report reads
+     *  it from the view that made its context last. */
+    QString RendererName();
 
 protected:
     void initializeGL() override;
@@ -271,6 +275,9 @@ private:
     void ChangeTerrainMode(int mode);
     void ApplyChangedSettings(const struct TViewerSettingsMemo &before);
     bool RollingStockMode() const { return Mode.On(); }
+    /** Gives the keyboard focus to the train control frame ("F_TrainCtrl2") on the right panel; false
+     *  when the panel holds none. */
+    bool FocusTrainControl();
     bool PowerOn() const { return Mode.PowerOn(); }
 
     const TRunMode &Mode;

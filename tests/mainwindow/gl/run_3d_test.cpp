@@ -719,6 +719,32 @@ TEST_F(TRun3DTest, TheViewersControlPanelTakesTheMainWindowsWidthAndGivesItsOwnB
     QTRY_COMPARE_WITH_TIMEOUT(mainPanel->width(), std::min(260, mainPanel->maximumWidth()), 20000);
 }
 
+// In the train-running mode the viewer hands the keyboard to its train control frame whenever it becomes the
+// active window: after the user clicked into the scene, turned to another program and came back, the frame
+// has the focus again. (The program's activation is switched here as the window system switches it; the
+// test's X server is shared, so its own input focus is not waited for.)
+TEST_F(TRun3DTest, TheViewerGivesTheKeysToItsTrainControlFrameWhenItBecomesActive)
+{
+    using namespace Run3DTest;
+    TForm_Main &main = StartInTheMode();
+    bool sceneHadIt = false, frameHasIt = false;
+    QString focused;
+    OpenViewer(main, [&](TForm_3DViewer &viewer) {
+        auto *frame = viewer.Panel_Right->findChild<TF_TrainCtrl *>(QStringLiteral("F_TrainCtrl2"));
+        ASSERT_NE(frame, nullptr);
+        QApplication::setActiveWindow(&viewer);
+        QTest::mouseClick(viewer.GLSceneViewer, Qt::LeftButton, Qt::NoModifier, viewer.GLSceneViewer->rect().center());
+        sceneHadIt = QApplication::focusWidget() == viewer.GLSceneViewer;
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(&viewer);
+        const QWidget *focus = QApplication::focusWidget();
+        frameHasIt = focus && (focus == frame || frame->isAncestorOf(focus));
+        focused = focus ? focus->objectName() : QStringLiteral("nothing");
+    });
+    EXPECT_TRUE(sceneHadIt) << "a click into the scene gives it the focus";
+    EXPECT_TRUE(frameHasIt) << "the focus is on " << focused.toStdString();
+}
+
 // A turntable clicked in the scene with the power on turns one position, and its bridge turns with it in
 // the scene: the left button one position back, the right one on.
 TEST_F(TRun3DTest, ATurntableClickedInTheSceneTurnsItsBridge)
