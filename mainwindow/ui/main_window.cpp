@@ -48,6 +48,7 @@
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/menu_shortcuts.h"
+#include "foundation/ui/system_windows.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
 #include "icons/icon_images.h"
@@ -733,7 +734,7 @@ void TForm_Main::FormClose()
                 window->hide();
     SaveCustomColors();
     if (LibraryPanelRef)
-        SaveLeftPanelWidthValue(LibraryPanelRef->width(), LibraryPanelRef->property("Tag").toInt());
+        SaveLeftPanelWidth(*LibraryPanelRef, LibraryPanelRef->property("Tag").toInt());
     if (!TrackLibraries().RunMode().On())
         SaveFavoriteLibraries(TrackLibraries(), FavouritesFileName());
     StoreWindowPlacement(false);
