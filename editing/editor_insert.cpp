@@ -11,6 +11,7 @@
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
+#include "foundation/shared_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_items.h"
 #include "layout/library_model.h"
@@ -83,14 +84,12 @@ void TPartInsertion::TakeFreeJointAsStartPoint()
 {
     TJunctionPoint joint;
     Plan.GetCurrentFreePoint(joint);
-    TJunctionPoint start;
-    start.X = joint.X;
-    start.Y = joint.Y;
-    start.Z = joint.Z;
-    start.Direction = joint.Direction;
+    // The spot's place, height and direction, with no gap mark, owner or neighbour.
+    TJunctionPoint start = JointWithGapCode(joint, 0);
+    start.Owner = nullptr;
+    start.Neighbour = nullptr;
     start.Structure = Editor.State.BridgeTunnelMode;
     start.Support = spNone;
-    start.GapCode = 0;
     Plan.SetStartPoint(start);
     Plan.SetStartPointShown(1);
     Plan.SetCurrentFreePointIndex(0);

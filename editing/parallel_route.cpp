@@ -8,6 +8,7 @@
 #include "foundation/geometry.h"
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
+#include "layout/library_queries.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_rail.h"
@@ -95,8 +96,9 @@ std::vector<TParallelFlexChoice> ParallelFlexChoices(const std::vector<std::uniq
 
 TParallelRouteRefusal ParallelRouteRefusal(const TRailway &plan, const std::vector<std::unique_ptr<TRail>> *parts)
 {
-    // A library whose only flexible pieces are extendable track or ramps offers nothing to build with.
-    if (!parts || ParallelFlexChoices(*parts).empty())
+    // Any flexible piece will do here; one of only extendable track or ramps opens the dialog with an
+    // empty list of tracks to build with.
+    if (!parts || !HasFlexRails(*parts))
         return TParallelRouteRefusal::NoFlexes;
     if (plan.SelectedRailCount() == 0)
         return TParallelRouteRefusal::NoSelection;

@@ -21,7 +21,7 @@ class TRailway;
 /** Why the parallel-route command does not open its dialog. */
 enum class TParallelRouteRefusal : uint8_t {
     None,         ///< the dialog opens
-    NoFlexes,     ///< no current library, or no flexible track to build with: "$NoFlexesInSelectedLibrary"
+    NoFlexes,     ///< no current library, or no flexible piece of any kind: "$NoFlexesInSelectedLibrary"
     NoSelection,  ///< no selected piece: "$NoSelectedTracksToCompute"
     CannotCreate, ///< not one unbranched chain of plain track: "$ParallelRoute_CannotCreate_1" and "_2"
 };

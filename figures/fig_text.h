@@ -23,7 +23,8 @@ struct TLabelBox {
  * A text label. X, Y is the centre of the text box; the box is turned by Angle about it. The text is
  * measured with the label's font at a character height of FontSize pixels on MeasureCanvas (or, while
  * none is set, on a canvas of the figure module's own, which measures as the screen does); drawing
- * measures on the canvas it draws on.
+ * measures on the canvas it draws on, so a printer or an export lays the label out with its own measure
+ * and a print job hands the labels nothing.
  */
 class TFigText2D : public TFigure {
 public:
@@ -44,8 +45,6 @@ public:
     void SetFontSize(int32_t size) { FontSize = size; }
     /** Sets FontName; nothing is redrawn. */
     void SetFontName(const QString &name) { FontName = name; }
-    /** Sets the measuring canvas (none: the module's own). */
-    void SetCanvas(TCanvas *canvas) { MeasureCanvas = canvas; }
     /** Returns the top-left corner of the text box, plan mm; `unturned`: of the box as if Angle were 0. */
     TCoord TextTopLeft(bool unturned) const;
     /** Returns the text box measured on the measuring canvas. */

@@ -497,8 +497,16 @@ QString LeftPanelWidthFileName()
     return GetDataFolder() + QStringLiteral("leftpanel.dat");
 }
 
+QStringList LeftPanelCloseMarkFileNames()
+{
+    return {GetDataFolder() + QStringLiteral("clsmark1.dat"), GetDataFolder() + QStringLiteral("clsmark2.dat")};
+}
+
 void SaveLeftPanelWidthValue(int width, int defaultWidth)
 {
+    // Every close leaves "0" in the two marks, whatever happens to the width file.
+    for (const QString &mark : LeftPanelCloseMarkFileNames())
+        WriteFileAtomically(mark, QByteArrayLiteral("0\r\n"));
     const QString fileName = LeftPanelWidthFileName();
     if (width == defaultWidth) {
         if (QFileInfo::exists(fileName))

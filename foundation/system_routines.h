@@ -181,8 +181,10 @@ bool WriteLog(const QString &text, bool save);
 
 /** Returns the name of the file in the data folder that remembers the left panel's width. */
 QString LeftPanelWidthFileName();
-/** Writes the width to the width file, or deletes the file when the width is the default; errors are
- *  ignored. */
+/** Returns the two further files of the data folder that the close of the main window sets to "0". */
+QStringList LeftPanelCloseMarkFileNames();
+/** Writes "0" to the two close marks, then the width to the width file, or deletes the file when the
+ *  width is the default; errors are ignored. */
 void SaveLeftPanelWidthValue(int width, int defaultWidth);
 /** Returns the width the left panel gets at start: the width file's first line when it holds an
  *  integer, else currentWidth; raised to minimumWidth when below it. Errors are ignored. */

@@ -1,6 +1,7 @@
 #include "layout/library_menu.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 
 #include "foundation/library_routines.h"
@@ -111,14 +112,21 @@ TLibraryMenu BuildLibraryMenu(const TLibraries &libraries, TLibraryMenuSort sort
         }
     } else {
         std::map<QString, std::vector<size_t>, TCaseInsensitiveLess> groups;
+        // A library that names no producer (a user's own, often) has no submenu to go in: it follows the
+        // producers' submenus as an item of its own, so that it can still be chosen.
+        TLibraryMenu unnamed;
         for (size_t i = 0; i < libraries.size(); ++i) {
             const TLibrary &library = libraries[i];
             if (Broken(library))
                 continue;
             const bool hidden = IsLibraryScaleHidden(library, hiddenScales);
             if (sort == TLibraryMenuSort::ByProducer) {
-                if (library.Producer.isEmpty())
+                if (library.Producer.isEmpty()) {
+                    TLibraryMenuItem item = LibraryItem(libraries, i);
+                    item.Visible = !hidden;
+                    unnamed.push_back(std::move(item));
                     continue;
+                }
                 std::vector<size_t> &group = groups[library.Producer];
                 if (!hidden)
                     group.push_back(i);
@@ -129,6 +137,7 @@ TLibraryMenu BuildLibraryMenu(const TLibraries &libraries, TLibraryMenuSort sort
             }
         }
         menu = Submenus(groups, libraries);
+        menu.insert(menu.end(), std::make_move_iterator(unnamed.begin()), std::make_move_iterator(unnamed.end()));
         if (extension == QLatin1String("lib") && !menu.empty())
             MoveObjectLibsItemLast(menu);
     }

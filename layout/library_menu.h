@@ -43,7 +43,8 @@ bool IsLibraryScaleHidden(const TLibrary &library, const QStringList &hiddenScal
 /**
  * Builds the Libraries menu of a table. Libraries whose header could not be read get no item. Grouped
  * by producer, each non-empty producer gets a submenu "producer (n)" of its libraries, hidden scales
- * left out; grouped by scale, each scale text (or "*") a submenu "key (n)"; submenus are in ascending
+ * left out, and the libraries naming no producer follow the submenus as items (hidden scales made
+ * invisible); grouped by scale, each scale text (or "*") a submenu "key (n)"; submenus are in ascending
  * text order (letter case ignored), and for "lib" files the "*" submenu is renamed "$ObjectLibs" and
  * moved last, after a separator. Flat, the items follow the table, hidden scales made invisible. For
  * "lib" files a separator and the "$Figures" item end the menu.

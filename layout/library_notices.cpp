@@ -228,14 +228,3 @@ void RunDeferredLibraryNotices(const TLibraryModel &model, bool afterPlanOpen, T
     host.StartUpdateCheck();
 }
 
-std::optional<TCommandMessage> MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host)
-{
-    const TMessageLinkAction action = ResolveMessageLink(link, origin);
-    if (action.Action == TMessageLinkAction::ClickMenuItem) {
-        host.ClickMenuItem(action.Target);
-        return std::nullopt;
-    }
-    if (action.Action == TMessageLinkAction::OpenUrl && ShellOpen(action.Target) > 32)
-        return std::nullopt;
-    return TCommandMessage{LibraryNoticesImpl::Tr("$eCannotShowSite"), TMsgDlgType::mtError};
-}

@@ -2,13 +2,10 @@
 /** @file library_notices.h The texts and notices that belong to libraries: the information text of the
  *  library balloon, the notices shown when a library is chosen (its own message and a producer notice,
  *  each until the user asks not to see it again for that file date), the error when no usable library
- *  exists, the notices that follow opening a plan, and the links inside those messages. */
+ *  exists, and the notices that follow opening a plan. */
 #include <cstdint>
-#include <optional>
 
 #include <QString>
-
-#include "foundation/message_box.h"
 
 class TLibraryModel;
 
@@ -38,18 +35,12 @@ public:
     virtual void MarkPlanUnsaved() = 0;
     /** Starts the update check. */
     virtual void StartUpdateCheck() = 0;
-    /** Clicks the main-window menu item of this component name; false when there is none. */
-    virtual bool ClickMenuItem(const QString &name) = 0;
 };
 
 /** The notices run after start-up (afterPlanOpen false: those of the current library) or after a plan
  *  was opened (the note about a plan whose figures were reordered for the newer drawing order); then
  *  the update check starts. */
 void RunDeferredLibraryNotices(const TLibraryModel &model, bool afterPlanOpen, TLibraryNoticeHost &host);
-
-/** A click on a message's link: "^MC^" + name clicks that menu item (program texts only); an address
- *  opens in the browser. @return the error "$eCannotShowSite" for the window when it cannot */
-std::optional<TCommandMessage> MessageLinkClick(const QString &link, TTextOrigin origin, TLibraryNoticeHost &host);
 
 /** Returns the maker's page with the path and query given, or empty when no web site is configured. */
 QString MakerWebAddress(const QString &pathAndQuery);

@@ -153,21 +153,6 @@ bool HasCurvedOrFlexRails(const TLibraryParts &parts)
     return LibraryQueriesImpl::AnyPart(parts, LibraryQueriesImpl::CurvedOrFlex);
 }
 
-bool HasFlexRails()
-{
-    return HasFlexRails(TrackLibraries().LibraryParts);
-}
-
-bool HasPlainFlexRails()
-{
-    return HasPlainFlexRails(TrackLibraries().LibraryParts);
-}
-
-bool HasCurvedOrFlexRails()
-{
-    return HasCurvedOrFlexRails(TrackLibraries().LibraryParts);
-}
-
 std::unique_ptr<TFlexRail> FlexPathToFlexRail(const TFlexRail &piece, int32_t layer)
 {
     TJunctionPoint start;

@@ -23,10 +23,6 @@ bool HasFlexRails(const TLibraryParts &parts);
 bool HasPlainFlexRails(const TLibraryParts &parts);
 /** Returns whether a part is flexible or curved track that is no road, extendable track or ramp. */
 bool HasCurvedOrFlexRails(const TLibraryParts &parts);
-/** The same three questions about the program's current library. */
-bool HasFlexRails();
-bool HasPlainFlexRails();
-bool HasCurvedOrFlexRails();
 
 /**
  * Returns a new flexible piece (a flexible road for a flexible road, else flexible track) that starts at

@@ -5,9 +5,7 @@
 
 int32_t MemoFirstCharPos(const QPlainTextEdit &edit)
 {
-    // An empty edit has no character to place, as the window system answers −1 there.
-    if (edit.document()->isEmpty())
-        return 0;
+    // An empty edit places its first character where the caret stands.
     QTextCursor first(edit.document());
     first.setPosition(0);
     const QRect at = edit.cursorRect(first);

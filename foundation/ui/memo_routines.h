@@ -6,6 +6,6 @@
 class QPlainTextEdit;
 
 /** Returns the client position of the edit's first character packed as the window system packs a
- *  point: x in the low 16 bits, y in the high 16 bits (each as a signed 16-bit value); 0 when the edit
- *  has no first character. */
+ *  point: x in the low 16 bits, y in the high 16 bits (each as a signed 16-bit value). An empty edit
+ *  answers where its first character will stand. */
 int32_t MemoFirstCharPos(const QPlainTextEdit &edit);

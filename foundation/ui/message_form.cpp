@@ -438,7 +438,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
                 bool eventFilter(QObject *, QEvent *event) override
                 {
                     if (event->type() == QEvent::MouseButtonRelease) {
-                        FollowMessageLink(Link, Origin);
+                        MessageLinkClick(Link, Origin);
                         return true;
                     }
                     return false;
@@ -491,7 +491,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request)
     MessageFormImpl::KeepInWorkArea(form, MessageFormImpl::TitleRoomLines * form.Layout.VMargin);
 }
 
-void FollowMessageLink(const QString &link, TTextOrigin origin)
+void MessageLinkClick(const QString &link, TTextOrigin origin)
 {
     const TMessageLinkAction action = ResolveMessageLink(link, origin);
     switch (action.Action) {

@@ -108,7 +108,7 @@ void AddMessageExtras(TMessageFormEx &form, const TMessageRequest &request);
 
 /** Follows a message link by the link rule: clicks the menu item of the main window ("Form_Main"),
  *  or opens the address, showing "$eCannotShowSite" when that fails. */
-void FollowMessageLink(const QString &link, TTextOrigin origin);
+void MessageLinkClick(const QString &link, TTextOrigin origin);
 
 /** Installs the provider of the program's own icons by index (none: the system icons are used). */
 void SetMessageIconProvider(std::function<QPixmap(int index)> provider);

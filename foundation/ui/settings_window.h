@@ -43,7 +43,6 @@ struct TSettingsWindowHooks {
     std::function<void()> CheckForUpdates;      ///< the main window's check-for-updates command
     std::function<void()> OpenVirtualRollingStockPage; ///< opens the maker's page of virtual rolling stock
     std::function<void()> ManageRollingStockLibraries;  ///< the rolling-stock library window, modally
-    std::function<void()> ClearParallelDistance; ///< empties the distance edit of the parallel-route tool
 };
 
 /** Whether making the settings window reads the settings or shows the record the program holds. */

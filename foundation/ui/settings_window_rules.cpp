@@ -91,8 +91,6 @@ void TForm_Settings::ApplyLengthUnit()
         const QString radio = (Settings.UnitsMm ? RB_mm : RB_in)->text().section(QLatin1Char(' '), 0, 0);
         corner->setToolTip(radio + QLatin1Char(' ') + Translate(QStringLiteral("$ClickToChange")));
     }
-    if (Hooks.ClearParallelDistance)
-        Hooks.ClearParallelDistance();
 }
 
 void TForm_Settings::FillGridSteps(bool unitsMm)

@@ -13,6 +13,7 @@
 
 #include "editing/text_editing.h"
 #include "figures/fig_text.h"
+#include "foundation/ui/memo_routines.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
 #include "platform/canvas.h"
@@ -56,12 +57,13 @@ void TInplaceTextBox::Sync(TTextEditing &state)
     state.UpdateLineHeight();
     state.SetText(state.Text);
     resize(state.Width, state.Height);
-    const QRect caret = cursorRect(QTextCursor(document()));
-    const QPoint first = viewport()->mapTo(this, caret.topLeft());
-    state.FirstCharPos = TPoint{first.x(), first.y()};
+    // The box is as wide as its text: a scroll the edit made to follow the caret before it grew is taken
+    // back first, so that the first character is measured, and stays, where the label's text begins.
+    horizontalScrollBar()->setValue(0);
+    const int32_t first = MemoFirstCharPos(*this);
+    state.FirstCharPos = TPoint{int16_t(first & 0xFFFF), int16_t(uint32_t(first) >> 16)};
     const TPoint topLeft = state.BoxTopLeft();
     move(topLeft.X, topLeft.Y);
-    horizontalScrollBar()->setValue(0);
     Syncing = false;
     if (isHidden()) {
         show();

@@ -41,12 +41,14 @@
 #include "foundation/numbers.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
+#include "foundation/shared_routines.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/language_menu.h"
 #include "foundation/ui/menu_shortcuts.h"
+#include "foundation/ui/system_windows.h"
 #include "foundation/ui/window_placement.h"
 #include "foundation/window_routines.h"
 #include "icons/icon_images.h"
@@ -87,8 +89,12 @@
 #include "platform/paths.h"
 #include "viewer3d/viewer_materials.h"
 
-const QString PlanFileDialogFilter =
-    QStringLiteral("Kavroplan files (*.olph)|*.olph|DRELM project files (*.drelm)|*.drelm|All files (*.*)|*.*");
+// The open dialog's own list names extension packages too (fields 3 and 4); a package is chosen through
+// "All files", so both plan dialogs share the list without that entry.
+const QString PlanFileDialogFilter = ExtractFieldRange(
+    QStringLiteral("Kavroplan files (*.olph)|*.olph|Extension packages (*.drpem)|*.drpem|"
+                   "DRELM project files (*.drelm)|*.drelm|All files (*.*)|*.*"),
+    QLatin1Char('|'), 3, 2);
 
 QStringList PlanFileDialogNameFilters()
 {
@@ -728,7 +734,7 @@ void TForm_Main::FormClose()
                 window->hide();
     SaveCustomColors();
     if (LibraryPanelRef)
-        SaveLeftPanelWidthValue(LibraryPanelRef->width(), LibraryPanelRef->property("Tag").toInt());
+        SaveLeftPanelWidth(*LibraryPanelRef, LibraryPanelRef->property("Tag").toInt());
     if (!TrackLibraries().RunMode().On())
         SaveFavoriteLibraries(TrackLibraries(), FavouritesFileName());
     StoreWindowPlacement(false);

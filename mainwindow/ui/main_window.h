@@ -248,8 +248,10 @@ public:
 
     void BackgroundChanged(bool searchPlanFolder) override;
 
+    /** Clicks (triggers) the window's menu item of this component name; false when there is none. */
+    bool ClickMenuItem(const QString &name);
+
     // ---- what the library notices need ----
-    bool ClickMenuItem(const QString &name) override;
     /** Checks "Bridges always on top" when it is not (as its click does) and repaints the plan. */
     void EnsureBridgesOnTop() override;
     /** Marks the plan as having unsaved changes. */

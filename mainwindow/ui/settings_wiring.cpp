@@ -28,6 +28,7 @@
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/parallel_route_dialog.h"
 #include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
@@ -89,11 +90,14 @@ void RepaintRulers(TForm_Main &window)
         ruler->update();
 }
 
-// A distance typed before holds the old unit: the parallel start point's box starts empty.
+// A distance typed before holds the old unit: the distance boxes of the parallel start point and of the
+// parallel route start empty.
 void ClearParallelDistance(TForm_Main &window)
 {
     if (auto *startPoint = window.findChild<TForm_ParallelSP *>())
         startPoint->E_Dist_dntr_->clear();
+    if (auto *route = window.findChild<TForm_ParallelRoute *>())
+        route->E_Dist_dntr_->clear();
 }
 
 } // namespace SettingsWiringImpl
@@ -142,7 +146,6 @@ void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form)
         if (QAction *item = main ? main->OwnItems().CheckForUpdates.data() : nullptr)
             item->trigger();
     };
-    // The box is emptied by the follow-up of a change of unit (FollowLengthUnitChange), not on every OK.
     hooks.ManageRollingStockLibraries = [main] {
         // The dialog start-up made; one of its own when there is none.
         if (auto *dialog = qobject_cast<TForm_VRS *>(FindLiveComponentByPath(QStringLiteral("Form_VRS")))) {

@@ -12,7 +12,8 @@ TEST(MemoFirstCharPos, PacksThePositionAndMovesWhenTheTextScrolls)
     QPlainTextEdit edit;
     edit.resize(200, 80);
     edit.show();
-    EXPECT_EQ(MemoFirstCharPos(edit), 0) << "no first character";
+    QApplication::processEvents();
+    const int32_t empty = MemoFirstCharPos(edit);
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("line %1\n").arg(i);
@@ -22,6 +23,7 @@ TEST(MemoFirstCharPos, PacksThePositionAndMovesWhenTheTextScrolls)
     EXPECT_GE(top & 0xFFFF, 0);
     EXPECT_LT(top & 0xFFFF, 20);
     EXPECT_LT(int16_t(uint32_t(top) >> 16), 20);
+    EXPECT_EQ(empty, top) << "an empty edit answers where its first character will stand";
     edit.verticalScrollBar()->setValue(10);
     QApplication::processEvents();
     const int32_t scrolled = MemoFirstCharPos(edit);

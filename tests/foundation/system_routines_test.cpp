@@ -303,10 +303,10 @@ TEST_F(ShellFixture, ShellOpenAndOpenFileInBrowser)
 
 TEST_F(ShellFixture, MessageLinksOpenThroughTheShellUnderTheLinkRule)
 {
-    FollowMessageLink(QStringLiteral("file:///etc/passwd"), TTextOrigin::Outside);
-    FollowMessageLink(QStringLiteral("^MC^Exit1"), TTextOrigin::Outside);
+    MessageLinkClick(QStringLiteral("file:///etc/passwd"), TTextOrigin::Outside);
+    MessageLinkClick(QStringLiteral("^MC^Exit1"), TTextOrigin::Outside);
     EXPECT_TRUE(Shell.Opened.empty());
-    FollowMessageLink(QStringLiteral("https://example.org/news"), TTextOrigin::Outside);
+    MessageLinkClick(QStringLiteral("https://example.org/news"), TTextOrigin::Outside);
     ASSERT_EQ(Shell.Opened.size(), 1u);
     EXPECT_EQ(Shell.Opened[0], QUrl(QStringLiteral("https://example.org/news")));
 }
@@ -324,8 +324,8 @@ TEST_F(ShellFixture, MenuLinksClickTheMainWindowsItemOfTheirName)
     int clicks = 0;
     QObject::connect(item, &QAction::triggered, item, [&clicks] { ++clicks; });
 
-    FollowMessageLink(QStringLiteral("^MC^CheckForUpdates1"), TTextOrigin::Program);
-    FollowMessageLink(QStringLiteral("^MC^NoSuchItem1"), TTextOrigin::Program);
+    MessageLinkClick(QStringLiteral("^MC^CheckForUpdates1"), TTextOrigin::Program);
+    MessageLinkClick(QStringLiteral("^MC^NoSuchItem1"), TTextOrigin::Program);
     EXPECT_EQ(clicks, 1);
     EXPECT_TRUE(Shell.Opened.empty());
 }

@@ -1,8 +1,6 @@
 #pragma once
 /** @file fake_library_notice_host.h The one recording host of the deferred library notices for tests:
- *  it counts what the notices ask of the main window and the menu items they click. */
-#include <QStringList>
-
+ *  it counts what the notices ask of the main window. */
 #include "layout/library_notices.h"
 
 class TFakeLibraryNoticeHost : public TLibraryNoticeHost {
@@ -10,15 +8,8 @@ public:
     int Bridges = 0;
     int Unsaved = 0;
     int UpdateChecks = 0;
-    QStringList Clicked;
-    bool MenuItemExists = true; ///< what a click on a named menu item answers
 
     void EnsureBridgesOnTop() override { ++Bridges; }
     void MarkPlanUnsaved() override { ++Unsaved; }
     void StartUpdateCheck() override { ++UpdateChecks; }
-    bool ClickMenuItem(const QString &name) override
-    {
-        Clicked.append(name);
-        return MenuItemExists;
-    }
 };

@@ -139,12 +139,4 @@ TEST_F(TLibraryNoticesTest, AfterOpeningAReorderedPlanTheNoteComesOnce)
     EXPECT_EQ(host.Unsaved, 2);
     EXPECT_EQ(host.UpdateChecks, 2);
     FiguresReordered = false;
-
-    EXPECT_FALSE(MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Program, host));
-    EXPECT_EQ(host.Clicked, QStringList{QStringLiteral("Settings1")});
-    const std::optional<TCommandMessage> refused =
-        MessageLinkClick(QStringLiteral("^MC^Settings1"), TTextOrigin::Outside, host);
-    ASSERT_TRUE(refused);
-    EXPECT_EQ(refused->Text, Translate(QStringLiteral("$eCannotShowSite")));
-    EXPECT_EQ(refused->Type, TMsgDlgType::mtError);
 }

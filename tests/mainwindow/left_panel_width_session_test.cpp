@@ -10,6 +10,7 @@
 
 #include "session_fixture.h"
 #include "foundation/system_routines.h"
+#include "tests/test_support.h"
 
 namespace LeftPanelWidthSessionTest {
 
@@ -21,8 +22,10 @@ protected:
     {
         TProgramSessionTest::SetUp();
         // The data folder outlives the test; TearDown removes what this test leaves there.
-        QFile::remove(LeftPanelWidthFileName());
-        InstalledUserFiles.append(LeftPanelWidthFileName());
+        for (const QString &name : QStringList{LeftPanelWidthFileName()} + LeftPanelCloseMarkFileNames()) {
+            QFile::remove(name);
+            InstalledUserFiles.append(name);
+        }
     }
     static QSplitter *Splitter(TForm_Main &main) { return main.findChild<QSplitter *>(QStringLiteral("Splitter_L")); }
     static QWidget *Panel(TForm_Main &main) { return main.findChild<QWidget *>(QStringLiteral("Panel_Left")); }
@@ -42,9 +45,9 @@ protected:
         ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Exit1")));
         Program.reset();
     }
-    static QByteArray KeptText()
+    static QByteArray KeptText(const QString &name = LeftPanelWidthFileName())
     {
-        QFile file(LeftPanelWidthFileName());
+        QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
     }
 };
@@ -71,6 +74,26 @@ TEST_F(TLeftPanelWidthTest, ADraggedWidthIsKeptAtExitAndGivenBackAtTheNextStart)
     ASSERT_EQ(Panel(again)->width(), defaultWidth);
     Exit(again);
     EXPECT_FALSE(QFile::exists(LeftPanelWidthFileName()));
+}
+
+// Every close through File > Exit leaves "0" in two further files of the data folder, at the default width
+// (no width kept) as after a drag, whatever they held before.
+TEST_F(TLeftPanelWidthTest, EveryExitLeavesZeroInTheTwoCloseMarks)
+{
+    const QStringList marks = LeftPanelCloseMarkFileNames();
+    ASSERT_EQ(marks.size(), 2);
+    for (const int dx : {0, 41}) {
+        SCOPED_TRACE(dx);
+        for (const QString &mark : marks)
+            KavroTest::WriteFileBytes(mark, "1\r\n");
+        TForm_Main &main = StartProgram(QSize(1000, 700));
+        if (dx != 0)
+            DragSplitter(main, dx);
+        Exit(main);
+        for (const QString &mark : marks)
+            EXPECT_EQ(KeptText(mark), QByteArray("0")) << mark.toStdString();
+        EXPECT_EQ(QFile::exists(LeftPanelWidthFileName()), dx != 0);
+    }
 }
 
 TEST_F(TLeftPanelWidthTest, AKeptWidthThatIsNoNumberLeavesTheDefault)

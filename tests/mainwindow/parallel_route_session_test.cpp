@@ -8,6 +8,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -158,6 +160,67 @@ TEST_F(TParallelRouteSessionTest, TheCommandRefusesWhatIsNoSingleRunOfTrack)
         EXPECT_EQ(Box.LastMessage(), c.Message);
         EXPECT_FALSE(c.Message.contains(QStringLiteral("Err_Missing"))) << "the language file has the texts";
         EXPECT_EQ(plan.RailCount(), 3);
+    }
+}
+
+// A library whose only flexible pieces are extendable track and a ramp still has flexible track: the
+// command opens its dialog, whose list of tracks to build with is empty and disabled, so a side lays
+// nothing; a library without any flexible piece is refused.
+TEST_F(TParallelRouteSessionTest, ExtendableTrackAndRampsOpenTheDialogWithNothingToBuildWith)
+{
+    TForm_Main &main = Start();
+    const QString folder = PathOf(QStringLiteral("Lib")) + QLatin1Char('/');
+    ASSERT_TRUE(QDir().mkpath(folder));
+    QFile shipped(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/kavro_h0.lib"));
+    ASSERT_TRUE(shipped.open(QIODevice::ReadOnly));
+    const QByteArray h0 = shipped.readAll();
+    QByteArray noFlex = h0;
+    noFlex.replace("LIBNAME=H0 sectional track", "LIBNAME=H0 without flexible track");
+    const QByteArray flexLine = "TFlexRail|Flexible track|H0-F900|900|300|0\r\n";
+    ASSERT_TRUE(noFlex.contains(flexLine));
+    noFlex.replace(flexLine, "");
+    ASSERT_TRUE(noFlex.contains("\nTStretchRail|") && noFlex.contains("\nTRampRail|"));
+    KavroTest::WriteFileBytes(folder + QStringLiteral("h0_no_flex.lib"), noFlex);
+    QByteArray noFlexible = noFlex;
+    noFlexible.replace("LIBNAME=H0 without flexible track", "LIBNAME=H0 without flexible pieces");
+    for (const char *line : {"\nTStretchRail|", "\nTRampRail|"}) {
+        const qsizetype at = noFlexible.indexOf(line);
+        ASSERT_GE(at, 0);
+        // The record runs to the blank line after it.
+        const qsizetype end = noFlexible.indexOf("\r\n\r\n", at);
+        ASSERT_GT(end, at);
+        noFlexible.remove(at + 1, end + 3 - at);
+    }
+    KavroTest::WriteFileBytes(folder + QStringLiteral("h0_no_flexible.lib"), noFlexible);
+    TLibraryModel &model = TrackLibraries();
+    main.LibraryFolder = folder;
+    ASSERT_TRUE(model.DiscoverLibraries(folder, QStringLiteral("lib")));
+    StraightAndCurve(500, 1);
+
+    const struct {
+        const char *File;
+        bool Opens;
+    } cases[] = {{"h0_no_flex.lib", true}, {"h0_no_flexible.lib", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.File);
+        SelectShippedLibrary(QString::fromLatin1(c.File));
+        ASSERT_TRUE(model.Current() && model.Current()->Path.endsWith(QString::fromLatin1(c.File)));
+        Box.Shown.clear();
+        bool opened = false;
+        ChooseParallelRoute([&](TForm_ParallelRoute &dialog) {
+            opened = true;
+            EXPECT_EQ(dialog.CB_FlexTrack_dntr_->count(), 0);
+            EXPECT_FALSE(dialog.CB_FlexTrack_dntr_->isEnabled());
+            Type(dialog.E_Dist_dntr_, QStringLiteral("60"));
+            QTest::mouseClick(dialog.SB_A_dntr_, Qt::LeftButton);
+            EXPECT_EQ(main.Railway().RailCount(), 2) << "nothing to build with";
+            QTest::mouseClick(dialog.B_Cancel_dntr_, Qt::LeftButton);
+        });
+        EXPECT_EQ(opened, c.Opens);
+        if (!c.Opens) {
+            EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$NoFlexesInSelectedLibrary")));
+        }
+        EXPECT_EQ(main.Railway().RailCount(), 2);
     }
 }
 

@@ -1,6 +1,10 @@
 // Printing: the header/footer record and its file, the header and footer rule, the preview's metrics for
 // two paper sizes, the page grid of the full-size printout (sheets that hold something, toggling,
-// orientation, sheets that meet, the marks) and a full-size print of a fixture plan to PDF read back.
+// orientation, sheets that meet, the marks), labels laid out by the printer's own measure of their text,
+// and a full-size print of a fixture plan to PDF read back.
+#include <functional>
+#include <memory>
+
 #include <QDir>
 #include <QFile>
 #include <QPageSize>
@@ -16,6 +20,7 @@
 #include "mainwindow/header_footer.h"
 #include "mainwindow/print_pages.h"
 #include "mainwindow/ui/qt_print_device.h"
+#include "figures/fig_text.h"
 #include "platform/recording_canvas.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
@@ -453,6 +458,107 @@ TEST_F(TPrintPdfTest, OneSheetPrintOfTheWholePlan)
     const TOutputResult result = PrintPlan(*Plan, device, Options);
     ASSERT_TRUE(result.Ok) << result.Message.toStdString();
     EXPECT_EQ(KavroTest::PdfPageSizes(name).size(), 1u);
+}
+
+// ---- labels on the printer ----
+
+// A printer whose canvas records what is drawn and measures text as a device of its own: every character
+// `Pitch` em wide, so that a printed label shows whose measure it was laid out with.
+class TPitchPrinter : public TPrintDevice {
+public:
+    explicit TPitchPrinter(double pitch) : Pitch(pitch) {}
+
+    TPrinterCaps Caps() const override
+    {
+        TPrinterCaps caps;
+        caps.PhysicalWidth = caps.PrintableWidth = 2000;
+        caps.PhysicalHeight = caps.PrintableHeight = 1400;
+        caps.PrintableWidthMm = 200;
+        caps.PrintableHeightMm = 140;
+        caps.PixelsPerInchX = 254;
+        return caps;
+    }
+    bool BeginDocument(const QString &) override
+    {
+        Page = std::make_unique<TPageCanvas>(Pitch);
+        return true;
+    }
+    bool NewPage() override { return false; } // the plans here fit one sheet
+    TCanvas &Canvas() override { return *Page; }
+    bool EndDocument() override { return true; }
+    void AbortDocument() override {}
+    QString ErrorText() const override { return QStringLiteral("no second sheet"); }
+
+    /** Returns the left edge and the width, in pixels, of the printed text `text` as laid out on the page. */
+    std::pair<int32_t, int32_t> PrintedText(const QString &text) const
+    {
+        for (const TCanvasCall &call : Page->Calls())
+            if (call.Primitive == TCanvasPrimitive::Text && call.Text == text) {
+                int32_t width = 0;
+                for (const int32_t advance : call.Advances)
+                    width += advance;
+                if (call.Advances.empty())
+                    width = Page->Measure(call.Font, text).cx;
+                return {call.Points.at(0).X, width};
+            }
+        ADD_FAILURE() << "no text \"" << text.toStdString() << "\" was printed";
+        return {0, 0};
+    }
+
+private:
+    class TPageCanvas : public TRecordingCanvas {
+    public:
+        explicit TPageCanvas(double pitch) : TRecordingCanvas(2000, 1400), Pitch(pitch) {}
+        TSize Measure(const TFont &font, const QString &text) const { return MeasureText(font, text); }
+
+    protected:
+        TSize MeasureText(const TFont &font, const QString &text) const override
+        {
+            const int32_t em = std::abs(font.Height);
+            return {int32_t(text.size()) * DRound(em * Pitch), em};
+        }
+
+    private:
+        double Pitch;
+    };
+
+    double Pitch;
+    std::unique_ptr<TPageCanvas> Page;
+};
+
+// A label is printed as the printer's canvas measures it: on a printer whose characters are half again as
+// wide, the one-sheet print and the full-size print both lay the label's text out half again as wide,
+// about the same centre.
+TEST_F(TPageGridTest, LabelsArePrintedWithThePrintersMeasureOfTheirText)
+{
+    TPlanEdit edit(*Plan);
+    edit.Baseboard().SetPoints({{0, 0}, {150, 0}, {150, 100}, {0, 100}});
+    edit.Keep();
+    const QString text = QStringLiteral("Station");
+    Plan->AddFigure(std::make_unique<TFigText2D>(nullptr, 70, 50, text, QStringLiteral("Arial"), 8), true);
+    const struct {
+        const char *Name;
+        std::function<TOutputResult(TPrintDevice &)> Print;
+    } jobs[] = {
+        {"one sheet", [&](TPrintDevice &printer) { return PrintPlan(*Plan, printer, Options); }},
+        {"full size",
+         [&](TPrintDevice &printer) {
+             const TPageGrid grid = LayoutPrintPages(*Plan, printer.Caps(), Options);
+             EXPECT_EQ(grid.SelectedCount(), 1);
+             return PrintFullSize(*Plan, grid, printer, Options, {});
+         }},
+    };
+    for (const auto &job : jobs) {
+        SCOPED_TRACE(job.Name);
+        TPitchPrinter narrow(0.5), wide(0.75);
+        ASSERT_TRUE(job.Print(narrow).Ok);
+        ASSERT_TRUE(job.Print(wide).Ok);
+        const auto [narrowLeft, narrowWidth] = narrow.PrintedText(text);
+        const auto [wideLeft, wideWidth] = wide.PrintedText(text);
+        ASSERT_GT(narrowWidth, 100);
+        EXPECT_NEAR(double(wideWidth) / narrowWidth, 1.5, 0.03);
+        EXPECT_NEAR(wideLeft + wideWidth / 2.0, narrowLeft + narrowWidth / 2.0, 2.0) << "the same centre";
+    }
 }
 
 } // namespace PrintPagesTest

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/insert_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/output_commands.h"
+#include "mainwindow/ui/parallel_route_dialog.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/run_controller.h"
@@ -129,10 +130,10 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
     EXPECT_EQ(CornerText(again), QStringLiteral("mm"));
 }
 
-// A distance left in the parallel start point's box was typed in the old unit: every change of unit (the
-// settings window, the U key on the plan) empties the box, so it is never taken in the new one, and the
-// free end's read-out follows the new unit; other settings leave the box.
-TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelStartPointDistance)
+// A distance left in the box of the parallel start point or of the parallel route was typed in the old
+// unit: every change of unit (the settings window, the U key on the plan) empties both boxes, so it is never
+// taken in the new one, and the free end's read-out follows the new unit; other settings leave the boxes.
+TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
 {
     struct Case {
         const char *name;
@@ -189,11 +190,33 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelStartPointDistance)
         main.Action(QStringLiteral("ParallelStartPoint1_dntr_"))->trigger();
         QApplication::processEvents();
         ASSERT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40"));
+        // The same in the parallel route's dialog, opened for the selected straight with flexible track in
+        // the current library.
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        plan.SetRailSelected(0, true);
+        main.UpdateEditCommands();
+        TForm_ParallelRoute *route = nullptr;
+        QTimer::singleShot(0, &main, [&route] {
+            route = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
+            if (!route)
+                return;
+            QTest::keyClicks(route->E_Dist_dntr_, QStringLiteral("25"));
+            QTest::keyClick(route, Qt::Key_Escape);
+        });
+        main.Action(QStringLiteral("ParallelRoute_dntr_"))->trigger();
+        QApplication::processEvents();
+        ASSERT_NE(route, nullptr) << "the parallel route's dialog opened";
+        ASSERT_EQ(route->E_Dist_dntr_->text(), QStringLiteral("25"));
+        plan.DeselectAll();
+        // The main window is the active one again once the dialog has gone, as after a user's Esc.
+        main.activateWindow();
+        QApplication::processEvents();
         const bool mmBefore = Settings.UnitsMm;
 
         c.act(main);
         EXPECT_EQ(Settings.UnitsMm != mmBefore, c.unitChanges);
         EXPECT_EQ(dialog->E_Dist_dntr_->text().isEmpty(), c.unitChanges);
+        EXPECT_EQ(route->E_Dist_dntr_->text().isEmpty(), c.unitChanges);
         TJunctionPoint end;
         plan.GetCurrentFreePoint(end);
         EXPECT_EQ(main.StatusText(1), FreePointText(end, CurrentStatusUnits()));
