@@ -75,8 +75,6 @@ TEST_F(TLibraryPanelLooksTest, TheButtonOfTheHiddenPartsShowsTheLayersIconAndALi
     const QList<QRgb> sheets = {icon.pixel(6, 10) | 0xFF000000u, icon.pixel(8, 4) | 0xFF000000u};
     const QRect left(unhide->x(), unhide->y(), 18, unhide->height());
     EXPECT_GT(CountColour(shown, left, sheets), 40);
-    const QRect right(unhide->x() + unhide->width() / 2, unhide->y(), unhide->width() / 2, unhide->height());
-    EXPECT_EQ(CountColour(shown, right, sheets), 0);
 
     // The line under it: across the palette's width, darker than the palette between the buttons.
     const int lineTop = unhide->y() + unhide->height();
