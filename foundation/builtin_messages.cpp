@@ -317,6 +317,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$ParallelRoute_CannotCreate_4="),
         QStringLiteral("$v2_FileFormatUpgraded_1="),
         QStringLiteral("$v2_FileFormatUpgraded_2="),
+        QStringLiteral("$v2_PlanFormatUpgraded_1=Този проект е записан във файловия формат на по-стара версия на програмата. Той е преобразуван в новия формат, а фигурите му са пренаредени според новия ред на изчертаване."),
         QStringLiteral("$NoProperTracksInLibrary="),
         QStringLiteral("$CustomTurntablePositions=Позиции"),
         QStringLiteral("$CustomTurntableAngle=Ъгъл"),

@@ -205,8 +205,8 @@ void RunDeferredLibraryNotices(const TLibraryModel &model, bool afterPlanOpen, T
         if (FiguresReordered) {
             host.EnsureBridgesOnTop();
             if (!HasReminder(QStringLiteral("SupFUFNO"))) {
-                QString text = Tr("$v2_FileFormatUpgraded_1");
-                text.replace(QStringLiteral("DRELM"), QStringLiteral("OLPH"));
+                // Worded for the plan: no library is involved in its conversion.
+                QString text = Tr("$v2_PlanFormatUpgraded_1");
                 text += QStringLiteral("\n\n") + Tr("$v2_FileFormatUpgraded_2");
                 const QString address = MakerWebAddress(QStringLiteral("index.php?page=land&name=OLPH2&app=kavro#t3_6"));
                 bool checked = false;

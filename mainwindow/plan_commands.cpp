@@ -424,7 +424,7 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     Host.ShowLayersWindow(ownVisibility);
     Host.SetAutoSaveTimer(Settings.AutoSave);
     if (upgraded && HasReminder(QStringLiteral("SupFUFNO")))
-        Host.SetStatusText(Translate(QStringLiteral("$v2_FileFormatUpgraded_1")).replace(QStringLiteral("DRELM"), QStringLiteral("OLPH")));
+        Host.SetStatusText(Translate(QStringLiteral("$v2_PlanFormatUpgraded_1")));
     else
         Host.SetStatusText(QString());
     Host.UpdateEditCommands();

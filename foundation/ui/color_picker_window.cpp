@@ -88,6 +88,13 @@ TForm_ColorDlg::TForm_ColorDlg(QWidget *parent, int ppi) : QWidget(parent, Qt::P
     MoreButton->setGeometry(StandardColorLeft, g.MoreColorsTop, g.ButtonWidth, MoreColorsHeight);
     connect(MoreButton, &QToolButton::clicked, this, [this] { MoreColorsClick(); });
 
+    // The Standard button and the colour buttons are one group: pressing one releases the others.
+    for (QToolButton *button : GroupButtons())
+        connect(button, &QToolButton::toggled, this, [this, button](bool down) {
+            if (down)
+                ReleaseAllBut(button);
+        });
+
     setFixedSize(g.ClientWidth, g.ClientHeight);
     RunColorDialog = [](QWidget *dialogParent, TColor start) -> std::optional<TColor> {
         const QColor picked = QColorDialog::getColor(ToQColor(start), dialogParent);
@@ -97,19 +104,33 @@ TForm_ColorDlg::TForm_ColorDlg(QWidget *parent, int ppi) : QWidget(parent, Qt::P
     };
 }
 
+std::vector<QToolButton *> TForm_ColorDlg::GroupButtons() const
+{
+    std::vector<QToolButton *> group{StandardButton};
+    group.insert(group.end(), Buttons.begin(), Buttons.end());
+    return group;
+}
+
+void TForm_ColorDlg::ReleaseAllBut(QToolButton *pressed)
+{
+    for (QToolButton *button : GroupButtons())
+        if (button != pressed)
+            button->setChecked(false);
+}
+
 void TForm_ColorDlg::MarkColor(TColor color)
 {
     if (color == clNone) {
         StandardButton->setChecked(true);
+        ReleaseAllBut(StandardButton);
         return;
     }
-    StandardButton->setChecked(false);
-    bool found = false;
-    for (QToolButton *button : Buttons) {
-        const bool match = !found && button->property("Tag").toInt() == color;
-        button->setChecked(match);
-        found = found || match;
-    }
+    ReleaseAllBut(nullptr);
+    for (QToolButton *button : Buttons)
+        if (button->property("Tag").toInt() == color) {
+            button->setChecked(true);
+            break;
+        }
 }
 
 void TForm_ColorDlg::showEvent(QShowEvent *event)

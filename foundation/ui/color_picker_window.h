@@ -53,6 +53,10 @@ private:
     void ColorButtonClick(QToolButton *button);
     void StandardColorClick();
     void MoreColorsClick();
+    /** Returns the Standard button and the colour buttons: the group of which at most one is pressed. */
+    std::vector<QToolButton *> GroupButtons() const;
+    /** Releases every button of the group but `pressed` (none: all of them). */
+    void ReleaseAllBut(QToolButton *pressed);
 
     std::vector<QToolButton *> Buttons;
     QToolButton *StandardButton = nullptr;

@@ -219,14 +219,15 @@ std::vector<TDerivedText> DerivedTable()
     one("Form_Main.SB_ZoomIn2_dntr_", "Hint", Caption(QStringLiteral("Form_Main.ZoomIn1")));
     one("Form_Main.SB_ZoomOut2_dntr_", "Hint", Caption(QStringLiteral("Form_Main.ZoomOut1")));
     one("Form_Main.SB_ZoomToFit2_dntr_", "Hint", Tr(QStringLiteral("$FitToScreen")));
-    const QString imageDialog = QStringLiteral("Form_Main.BkImgOpenDlg");
-    one("Form_Main.BackgndImage1_dntr_", "Caption", [imageDialog]() -> std::optional<QString> {
-        std::optional<QString> title = Prop(imageDialog, QStringLiteral("Caption"));
+    // The background picture's file dialog is titled by its message key.
+    const TSource imageDialogTitle = Tr(QStringLiteral("$BkImgOpenDlg"));
+    one("Form_Main.BackgndImage1_dntr_", "Caption", [imageDialogTitle]() -> std::optional<QString> {
+        std::optional<QString> title = imageDialogTitle();
         if (title && !IsChecked(QStringLiteral("Form_Main.BackgndImage1_dntr_")))
             *title += QStringLiteral("...");
         return title;
     });
-    one("Form_Main.SB_BackgndImage_dntr_", "Hint", Caption(imageDialog));
+    one("Form_Main.SB_BackgndImage_dntr_", "Hint", imageDialogTitle);
     one("Form_Main.Toolbox1_dntr_", "Caption", Caption(QStringLiteral("Form_Toolbox")));
     one("Form_Main.SB_Toolbox_dntr_", "Hint", Caption(QStringLiteral("Form_Toolbox")));
     one("Form_Main.PartsList1_dntr_", "Caption", Caption(QStringLiteral("Form_Settings.TS_PartsList")));
@@ -244,6 +245,9 @@ std::vector<TDerivedText> DerivedTable()
     for (const char *item : {"Form_Main.WebSite1", "Form_Main.LTP_Site1"})
         one(item, "Caption", OwnWordReplaced(QString::fromLatin1(item), QStringLiteral("Drelm"), QStringLiteral("Kavro")));
     t.push_back(StepRow([] { RunHook(Hooks.CaptionsToHints); }));
+    // The module items that name a message key, and what repeats the open one's caption (the settings'
+    // simulation section among them): after the sections took their hints back.
+    t.push_back(StepRow([] { RunHook(Hooks.RefreshModuleCaptions); }));
     one("Form_Settings.GB_Railway3D_dntr_", "Caption", Caption(QStringLiteral("Form_Settings.GB_Railway")));
     one("Form_Settings.CB_Sleepers3D_dntr_", "Caption", Caption(QStringLiteral("Form_Settings.CB_Sleepers")));
     one("Form_Settings.CB_Separators3D_dntr_", "Caption", Caption(QStringLiteral("Form_Settings.CB_Separators")));
@@ -418,9 +422,13 @@ void SettingsCaptionsToHints()
     DerivedTextsImpl::RunHook(DerivedTextsImpl::Hooks.CaptionsToHints);
 }
 
-void TidyGroupCaptions()
+void TidyGroupCaptions(const QString &window)
 {
-    using DerivedTextsImpl::Frame;
+    // Only the captions inside the one window, when one is named.
+    const auto Frame = [&window](const QString &path, bool dropColon, bool blankBehind) {
+        if (window.isEmpty() || path.startsWith(window + QLatin1Char('.'), Qt::CaseInsensitive))
+            DerivedTextsImpl::Frame(path, dropColon, blankBehind);
+    };
     const QString settings = QStringLiteral("Form_Settings.");
     for (const char *group : {"GB_Railway", "GB_Plot", "GB_Baseboard", "GB_LibrariesOrder", "GS_Units", "GB_Gradients",
                               "GB_PartsListFields", "GB_PortableSettings", "GB_FlexTracks", "GB_Camera",
@@ -433,6 +441,8 @@ void TidyGroupCaptions()
                               "Form_Print.GB_HeaderFooter", "Form_Alignment.GB_AlignTo", "Form_ParallelSP.RG_Side",
                               "Form_ParallelSP.RG_Dir"})
         Frame(QString::fromLatin1(group), false, true);
+    if (!window.isEmpty() && window.compare(QStringLiteral("Form_Alignment"), Qt::CaseInsensitive) != 0)
+        return;
     const std::pair<const char *, const char *> buttons[] = {
         {"SB_3D_Top_dntr_", "SB_Top"}, {"SB_3D_Center_dntr_", "SB_HCenter"}, {"SB_3D_Bottom_dntr_", "SB_Bottom"}};
     for (const auto &[target, source] : buttons) {
@@ -474,6 +484,7 @@ void RefreshDerivedTextsOf(const QString &window)
     if (window.compare(QStringLiteral("Form_TransWizard"), Qt::CaseInsensitive) == 0)
         if (auto *wizard = qobject_cast<TForm_TransWizard *>(DerivedTextsImpl::Find(window)))
             wizard->RefreshPageTexts();
+    TidyGroupCaptions(window);
     const QString inside = window + QLatin1Char('.');
     TLiveComponentScope lookups;
     for (const DerivedTextsImpl::TDerivedText &row : DerivedTextsImpl::DerivedTable()) {

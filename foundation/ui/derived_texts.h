@@ -17,6 +17,7 @@ struct TDerivedTextHooks {
     std::function<void()> BuildFigureToolbar;    ///< the figure tool buttons, while they are shown
     std::function<void()> FillFontList;          ///< the label font boxes and the new labels' font
     std::function<void()> RefreshLayerCaptions;  ///< the layers window's rows the user did not name
+    std::function<void()> RefreshModuleCaptions; ///< the extension module items captioned by a message key
 };
 /** Installs the routines of other windows; returns the previous ones. */
 TDerivedTextHooks SetDerivedTextHooks(TDerivedTextHooks hooks);
@@ -26,8 +27,9 @@ void SettingsHintsToCaptions();
 /** Puts the settings window's section captions back into their hints. */
 void SettingsCaptionsToHints();
 
-/** Puts the framing blanks into group captions and copies the alignment window's 3D button captions. */
-void TidyGroupCaptions();
+/** Puts the framing blanks into group captions and copies the alignment window's 3D button captions;
+ *  with a window's name, only those of that window. */
+void TidyGroupCaptions(const QString &window = QString());
 
 /** Sets every derived text from its source, in an order where later texts may read earlier ones: the
  *  engine lists, the translation wizard's texts, the message table, the group captions, the table of
@@ -35,8 +37,8 @@ void TidyGroupCaptions();
 void RefreshDerivedTexts();
 
 /** Sets the derived texts of one window from their sources, as the refresh above would (the
- *  translation wizard's page texts, the table's rows whose target is the window or in it), for a
- *  window built after the last language switch. */
+ *  translation wizard's page texts, the window's group captions, the table's rows whose target is the
+ *  window or in it), for a window built after the last language switch. */
 void RefreshDerivedTextsOf(const QString &window);
 /** Installs SwitchLanguage's main-window steps: the refresh above runs when "Form_Main" exists. */
 void InstallLanguageSwitchSteps();

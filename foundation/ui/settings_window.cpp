@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QStyleHints>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -130,18 +131,34 @@ void TColorPanel::Paint()
     setPalette(p);
 }
 
+bool TColorPanel::SecondPressOfDoubleClick(const QMouseEvent &event) const
+{
+    if (!HasPressed || event.button() != Qt::LeftButton)
+        return false;
+    const QStyleHints *hints = QGuiApplication::styleHints();
+    // Timestamps only grow: one from before the last press (a clock that wrapped) is no second press.
+    return event.timestamp() >= LastPressTime &&
+           event.timestamp() - LastPressTime < ulong(hints->mouseDoubleClickInterval()) &&
+           (event.globalPosition().toPoint() - LastPressPlace).manhattanLength() <= hints->mouseDoubleClickDistance();
+}
+
 void TColorPanel::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::LeftButton)
+    if (event->button() == Qt::LeftButton) {
+        HasPressed = true;
+        LastPressTime = event->timestamp();
+        LastPressPlace = event->globalPosition().toPoint();
         emit clicked();
+    }
     QLabel::mousePressEvent(event);
 }
 
+// Only a double click: the default handling would take it for one more press, which is a click.
 void TColorPanel::mouseDoubleClickEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::LeftButton)
         emit doubleClicked();
-    QLabel::mouseDoubleClickEvent(event);
+    event->accept();
 }
 
 void TColorPanel::changeEvent(QEvent *event)

@@ -162,6 +162,8 @@ protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
     void wheelEvent(QWheelEvent *event) override;
+    /** Watches the colour pop-up: the second click of a double click on the panel that opened it. */
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void Create(TSettingsReading reading, const QString &folder);
@@ -318,6 +320,9 @@ public:
     explicit TColorPanel(QWidget *parent = nullptr);
     TColor Color() const { return PanelColor; }
     void SetColor(TColor color);
+    /** Returns true when a left press (wherever it was sent) comes soon enough after the panel's last
+     *  left press, and near enough to it, to make a double click of the two. */
+    bool SecondPressOfDoubleClick(const QMouseEvent &event) const;
 
 signals:
     void clicked();
@@ -330,7 +335,11 @@ protected:
 
 private:
     void Paint();
+
     TColor PanelColor = 0;
+    bool HasPressed = false; ///< a left press was seen
+    ulong LastPressTime = 0; ///< the last left press's timestamp, ms
+    QPoint LastPressPlace;   ///< and its place on the screen
 };
 
 /** Returns the settings window of the running program ("Form_Settings"), or none. */

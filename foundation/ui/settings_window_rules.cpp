@@ -10,6 +10,7 @@
 #include <QFontDatabase>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -496,13 +497,36 @@ TForm_ColorDlg *TForm_Settings::ColorPicker()
             if (tag == TColorPickerTag::SettingsPanel)
                 ApplyPickedColor(color);
         });
+        picker->installEventFilter(this);
     }
     return picker;
 }
 
+// While the pop-up is open the window system hands it every click. The second click of a double click on
+// the panel that opened it is that panel's double click: the pop-up goes without telling anyone, and the
+// press is not handed on to the panel, where it would open the pop-up again.
+bool TForm_Settings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == WiredPicker && ColorPanel && WiredPicker->Tag == TColorPickerTag::SettingsPanel &&
+        (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)) {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        const QPoint onPanel = ColorPanel->mapFromGlobal(mouse->globalPosition().toPoint());
+        if (ColorPanel->rect().contains(onPanel) && ColorPanel->SecondPressOfDoubleClick(*mouse)) {
+            TForm_ColorDlg *picker = WiredPicker;
+            picker->Tag = TColorPickerTag::Nobody;
+            picker->setAttribute(Qt::WA_NoMouseReplay);
+            picker->close();
+            picker->setAttribute(Qt::WA_NoMouseReplay, false);
+            SimulationColorDoubleClick(ColorPanel);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
 void TForm_Settings::SimulationColorDoubleClick(TColorPanel *panel)
 {
-    // The first click of the double click opened the pop-up: the twin's colour is the answer instead.
+    // A pop-up the first click opened goes unanswered: the twin's colour is the answer instead.
     if (WiredPicker && WiredPicker->isVisible()) {
         WiredPicker->Tag = TColorPickerTag::Nobody;
         WiredPicker->close();

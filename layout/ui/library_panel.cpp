@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QApplication>
 #include <QBitmap>
@@ -17,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -106,7 +108,8 @@ void FillMenu(QMenu &menu, const TLibraryMenu &items, const std::function<void(c
 
 // ---- balloon ----
 
-TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner)
+TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner,
+                                 TBalloonIcon icon)
     : QFrame(owner ? owner->window() : nullptr), Owner(owner), Title(title), Text(text)
 {
     setObjectName(QStringLiteral("LibraryBalloon"));
@@ -122,6 +125,7 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     colours.setColor(QPalette::WindowText, Qt::black);
     setPalette(colours);
     auto *layout = new QVBoxLayout(this);
+    auto *headingRow = new QHBoxLayout;
     Heading = new QLabel(title, this);
     Heading->setTextFormat(Qt::PlainText);
     QFont bold = Heading->font();
@@ -129,7 +133,19 @@ TLibraryBalloon::TLibraryBalloon(const QString &title, const QString &text, int 
     Heading->setFont(bold);
     Body = new QLabel(text, this);
     Body->setTextFormat(Qt::PlainText);
-    layout->addWidget(Heading);
+    if (icon != TBalloonIcon::None) {
+        // The message boxes' icon of that kind, at the size of a small icon, before the title.
+        const QStyle::StandardPixmap kind = icon == TBalloonIcon::Information ? QStyle::SP_MessageBoxInformation
+                                            : icon == TBalloonIcon::Warning   ? QStyle::SP_MessageBoxWarning
+                                                                              : QStyle::SP_MessageBoxCritical;
+        const int size = style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+        Icon = new QLabel(this);
+        Icon->setObjectName(QStringLiteral("BalloonIcon"));
+        Icon->setPixmap(style()->standardIcon(kind, nullptr, this).pixmap(size, size));
+        headingRow->addWidget(Icon);
+    }
+    headingRow->addWidget(Heading, 1);
+    layout->addLayout(headingRow);
     layout->addWidget(Body);
     hide();
     QTimer::singleShot(displayMs, this, &QWidget::close);
@@ -179,15 +195,17 @@ void TLibraryBalloon::FitToWindow()
         return;
     const QMargins frame = contentsMargins() + (layout() ? layout()->contentsMargins() : QMargins());
     const int room = std::max(40, window->width() - frame.left() - frame.right());
-    auto fitted = [room](const QLabel *label, const QString &text) {
+    auto fitted = [](const QLabel *label, const QString &text, int width) {
         const QFontMetrics metrics(label->font());
         QStringList lines = text.split(QLatin1Char('\n'));
         for (QString &line : lines)
-            line = metrics.elidedText(line, Qt::ElideRight, room);
+            line = metrics.elidedText(line, Qt::ElideRight, width);
         return lines.join(QLatin1Char('\n'));
     };
-    Heading->setText(fitted(Heading, Title));
-    Body->setText(fitted(Body, Text));
+    // The title shares its line with the icon.
+    const int iconRoom = Icon ? Icon->sizeHint().width() + (layout() ? layout()->spacing() : 0) : 0;
+    Heading->setText(fitted(Heading, Title, std::max(20, room - iconRoom)));
+    Body->setText(fitted(Body, Text, room));
     adjustSize();
 }
 
@@ -308,6 +326,9 @@ TLibraryPanel::~TLibraryPanel()
 
 void TLibraryPanel::SetPaletteStyle(const TPaletteStyle &style)
 {
+    if (style.Preview.PixelsPerInch == Style.Preview.PixelsPerInch && style.Preview.FontName == Style.Preview.FontName &&
+        style.InterfaceFontName == Style.InterfaceFontName && style.LayerIcon == Style.LayerIcon)
+        return;
     Style = style;
     BuildPalette();
 }
@@ -354,7 +375,7 @@ void TLibraryPanel::ShowLibraryTooltip(int32_t index)
         return;
     const QString title = library->Name.isEmpty() ? Translate(QStringLiteral("$Information"))
                                                   : ShownFileText(SelectLanguageText(library->Name));
-    BalloonRef = new TLibraryBalloon(title, LibraryInfoText(Model, index), 30000, NamePanel);
+    BalloonRef = new TLibraryBalloon(title, LibraryInfoText(Model, index), 30000, NamePanel, TBalloonIcon::Information);
     BalloonRef->ShowBelowOwner();
 }
 
@@ -441,6 +462,7 @@ void TLibraryPanel::ClearPalette()
     for (QToolButton *button : AllButtons)
         delete button;
     AllButtons.clear();
+    delete std::exchange(UnhideBevel, nullptr);
     Buttons.clear();
     ButtonData.clear();
     GlyphTransparent.clear();
@@ -498,6 +520,16 @@ void TLibraryPanel::BuildPalette()
         button->show();
         Buttons.push_back(button);
         bottom = std::max(bottom, data.Bounds.Bottom);
+        // A sunken line under the button that shows the hidden parts sets it apart from the parts.
+        if (data.Kind == TPaletteButton::TKind::Unhide) {
+            UnhideBevel = new QFrame(ButtonPanel);
+            UnhideBevel->setObjectName(QStringLiteral("Bevel_Unhide"));
+            UnhideBevel->setFrameShape(QFrame::HLine);
+            UnhideBevel->setFrameShadow(QFrame::Sunken);
+            UnhideBevel->setGeometry(-1, data.Bounds.Bottom, data.Bounds.Right - data.Bounds.Left + 2, 2);
+            UnhideBevel->show();
+            bottom = std::max(bottom, data.Bounds.Bottom + 2);
+        }
     }
     ButtonPanel->setFixedSize(width, bottom);
     ButtonPanel->show();

@@ -21,15 +21,19 @@ class QTimer;
 class QToolButton;
 class QVBoxLayout;
 
-/** The information balloon of a library: a title, the text, and a time after which it closes. It lies
- *  inside the window of the control it explains, just below that control, and takes no clicks, so what
- *  lies under it stays usable; Esc or a click anywhere closes it. */
+/** The icon before a balloon's title. */
+enum class TBalloonIcon : uint8_t { None, Information, Warning, Error };
+
+/** The information balloon of a library: an icon and a title, the text, and a time after which it closes.
+ *  It lies inside the window of the control it explains, just below that control, and takes no clicks, so
+ *  what lies under it stays usable; Esc or a click anywhere closes it. */
 class TLibraryBalloon : public QFrame {
     Q_OBJECT
 public:
     /** Makes the balloon (not shown) in the window of `owner`, the control it explains; it closes itself
      *  `displayMs` ms after it is shown. */
-    TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner);
+    TLibraryBalloon(const QString &title, const QString &text, int displayMs, QWidget *owner,
+                    TBalloonIcon icon = TBalloonIcon::None);
     /** Shows the balloon below its control, starting at the control's left edge, wholly inside the window
      *  and the screen; it keeps that place while the window is moved or resized. */
     void ShowBelowOwner();
@@ -44,6 +48,7 @@ private:
     QPointer<QWidget> Owner;
     QString Title;           ///< the heading as given
     QString Text;            ///< the body as given, its lines each cut to the window's width when shown
+    QLabel *Icon = nullptr;  ///< "BalloonIcon", none without an icon
     QLabel *Heading = nullptr;
     QLabel *Body = nullptr;
 };
@@ -139,6 +144,7 @@ private:
     QMenu *UnhideItemsMenu = nullptr;
     QTimer *LibFavTimer = nullptr;
     QPointer<TLibraryBalloon> BalloonRef;
+    QFrame *UnhideBevel = nullptr; ///< the line under the button that shows the hidden parts, none without it
     std::vector<QToolButton *> Buttons;
     std::vector<QToolButton *> AllButtons; ///< the palette's and the figure tool bar's, children of ButtonPanel
     std::vector<TPaletteButton> ButtonData; ///< without their pictures: those live in the buttons' icons

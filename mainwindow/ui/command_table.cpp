@@ -281,10 +281,10 @@ const TCommand Commands[] = {
     // Tools
     {.Id = "Tools1", .Caption = "&Tools", .Enabled = OwnRule, .Kind = TCommandKind::Menu,
      .MenuSlot = &TControls::ToolsMenu},
-    {.Id = "Settings1_dntr_", .Caption = "Settings...", .Menu = "Tools1", .Enabled = OwnRule,
+    {.Id = "Settings1", .Caption = "Settings...", .Menu = "Tools1", .Enabled = OwnRule,
      .Item = &TItems::OpenSettings,
      .Run = [](TForm_Main &window) { Settings1Click(window, false); }},
-    {.Id = "Preferences1_dntr_", .Caption = "Plan preferences...", .Menu = "Tools1", .Enabled = OwnRule,
+    {.Id = "Preferences1", .Caption = "Plan preferences...", .Menu = "Tools1", .Enabled = OwnRule,
      .Item = &TItems::Preferences,
      .Run = [](TForm_Main &window) { Preferences1Click(window, window.OwnItems().Preferences); }},
     // The translation wizard is never offered.

@@ -15,6 +15,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "foundation/ui/derived_texts.h"
 #include "foundation/ui/wait_window.h"
 #include "foundation/ui/window_texts.h"
 #include "layout/library_model.h"
@@ -32,6 +33,8 @@
 namespace ExtensionModulesImpl {
 
 const QString ObjectName = QStringLiteral("ExtensionModules");
+// The message key a module item's caption comes from, when its file names one.
+const char *const CaptionKeyProperty = "CaptionKey";
 
 // A text of the language files, or the English text while no language file gave one (a window made
 // before the language is loaded).
@@ -141,7 +144,7 @@ public:
     {
         if (!Wait)
             return;
-        Wait->Panel->setText(caption);
+        Wait->Panel->setText(ShownFileText(caption));
         Wait->show();
         QApplication::processEvents();
     }
@@ -149,7 +152,7 @@ public:
     {
         if (!Wait || !Wait->isVisible())
             return;
-        Wait->L_Text->setText(text);
+        Wait->L_Text->setText(ShownFileText(text));
         Wait->L_Text->show();
         TextShown = true;
         QApplication::processEvents();
@@ -171,10 +174,17 @@ TExtensionModules::TExtensionModules(TForm_Main &window)
     Pause = [](int ms) { QThread::msleep(ms); };
     // Each file is read by a task of its own; several run side by side.
     Readers.setMaxThreadCount(std::max(2, QThread::idealThreadCount()));
+    SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
+        hooks.RefreshModuleCaptions = [this] { RefreshModuleCaptions(); };
+        return hooks;
+    }());
 }
 
 TExtensionModules::~TExtensionModules()
 {
+    TDerivedTextHooks hooks = SetDerivedTextHooks({});
+    hooks.RefreshModuleCaptions = nullptr;
+    SetDerivedTextHooks(hooks);
     // Readers still running hand their results to this object: they end before it goes, and what they
     // posted goes with it.
     Readers.clear();
@@ -281,6 +291,8 @@ void TExtensionModules::InsertModuleItem(const QString &path, const std::optiona
                                                                                : header->Caption;
         auto *item = new QAction(caption, &Window);
         item->setObjectName(name);
+        if (caption != header->Caption)
+            item->setProperty(CaptionKeyProperty, header->Caption);
         item->setToolTip(path + QLatin1Char('*'));
         item->setProperty("Tag", header->Kind);
         item->setProperty("ExtensionModule", header->Kind);
@@ -291,6 +303,22 @@ void TExtensionModules::InsertModuleItem(const QString &path, const std::optiona
     }
     if (!Loading())
         emit ModulesLoaded();
+}
+
+void TExtensionModules::RefreshModuleCaptions()
+{
+    using namespace ExtensionModulesImpl;
+    if (!Menu)
+        return;
+    TTrainMode &trainMode = Window.TrainMode();
+    for (QAction *item : Menu->actions()) {
+        const QString key = item->property(CaptionKeyProperty).toString();
+        if (key.isEmpty())
+            continue;
+        item->setText(Translate(key));
+        if (ProgramRunMode().On() && item == RunningHost.data())
+            trainMode.ShowModuleCaption(WithoutFirstAmpersand(item->text()));
+    }
 }
 
 // ---- opening a module ------------------------------------------------------------------------------

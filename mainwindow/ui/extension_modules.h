@@ -53,6 +53,9 @@ public:
     bool Loading() const;
     /** Opens the module of an item of the Extensions menu (its click); any other action does nothing. */
     void OpenModule(QAction *item);
+    /** Captions again the module items whose caption names a message key, in the current language; the
+     *  open train-running module's new caption reaches what repeats it (a language switch). */
+    void RefreshModuleCaptions();
 
 signals:
     /** Every module file found at the first show has been read and its item, if any, inserted. */

@@ -28,6 +28,8 @@ void InstallLanguageMenuRefresher(TForm_Main &window)
 void RefreshAfterLanguageMenuSwitch(TForm_Main &window)
 {
     TLibraryModel &libraries = TrackLibraries();
+    // The palette's lettering follows the interface language.
+    window.ApplyPaletteStyle();
     // The simulation mode keeps its own menu and bar.
     if (!libraries.RunMode().On()) {
         libraries.DiscoverLibraries(window.LibraryFolder, QStringLiteral("lib"));

@@ -25,18 +25,10 @@ namespace LayersWindowImpl {
 
 constexpr int UsedRole = Qt::UserRole + 1;
 
-// The mark of a layer that holds something: a small stack of sheets.
+// The mark of a layer that holds something: the layers icon.
 QIcon UsedLayerIcon()
 {
-    QPixmap pixmap(16, 16);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setPen(QColor(40, 40, 40));
-    painter.setBrush(QColor(120, 170, 230));
-    painter.drawRect(1, 6, 10, 8);
-    painter.setBrush(QColor(170, 210, 250));
-    painter.drawRect(4, 2, 10, 8);
-    return QIcon(pixmap);
+    return QIcon(QPixmap::fromImage(LayerIconImage()));
 }
 
 // Tells the window when the list's in-place caption editor opens and closes.
@@ -70,6 +62,19 @@ QToolButton *MakeButton(QWidget *parent, const char *name, const QString &text, 
 }
 
 } // namespace LayersWindowImpl
+
+QImage LayerIconImage()
+{
+    QImage image(16, 16, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setPen(QColor(40, 40, 40));
+    painter.setBrush(QColor(120, 170, 230));
+    painter.drawRect(1, 6, 10, 8);
+    painter.setBrush(QColor(170, 210, 250));
+    painter.drawRect(4, 2, 10, 8);
+    return image;
+}
 
 TForm_Layers::TForm_Layers(TRailway &plan, const TRunMode &mode, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),

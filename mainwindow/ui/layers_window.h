@@ -5,6 +5,7 @@
  *  it only through the document's layer operations, each with one undo step. */
 #include <functional>
 
+#include <QImage>
 #include <QWidget>
 
 #include "foundation/run_mode.h"
@@ -90,6 +91,10 @@ private:
     bool WasActive = false;  ///< HideForModal found the window active
     bool HiddenForModal = false;
 };
+
+/** Returns the layers icon, 16 × 16 pixels: a small stack of sheets. It marks the layers that hold
+ *  something and stands before the caption of the palette's button that shows hidden parts. */
+QImage LayerIconImage();
 
 /** Passes the plan document's layer notices to the layers window, and every notice on. */
 class TLayersWindowListener : public TForwardingObserver {

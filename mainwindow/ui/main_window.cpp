@@ -65,6 +65,7 @@
 #include "mainwindow/ui/language_menu_refresh.h"
 #include "mainwindow/ui/library_drop_wiring.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/baseboard_commands.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/ui/command_table.h"
@@ -326,6 +327,8 @@ void TForm_Main::FormShow()
         sizes[1] = std::max(total - width, 1);
         splitter->setSizes(sizes);
     }
+    // The palette's pictures follow this screen and the interface language the start chose.
+    ApplyPaletteStyle();
     StartupCheckpoint = 9025;
 
     // The library panel: the shipped libraries and the user's own beside the data folder.
@@ -353,6 +356,21 @@ void TForm_Main::FormShow()
     libraries.StartupRunning = false;
     // The module files are read on worker tasks: the first show does not wait for them.
     LoadExtensionModules(*this);
+}
+
+void TForm_Main::ApplyPaletteStyle()
+{
+    if (!LibraryPanelRef)
+        return;
+    constexpr int32_t JapaneseLanguage = 25;
+    if (LayersListIcon.isNull())
+        LayersListIcon = LayerIconImage();
+    TPaletteStyle style;
+    style.Preview.PixelsPerInch = logicalDpiX();
+    style.Preview.FontName = CurrentLanguage == JapaneseLanguage ? font().family() : QStringLiteral("Arial");
+    style.InterfaceFontName = font().family();
+    style.LayerIcon = &LayersListIcon;
+    LibraryPanelRef->SetPaletteStyle(style);
 }
 
 void TForm_Main::StartupLanguageStep()

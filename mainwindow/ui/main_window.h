@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPoint>
 #include <QPointer>
@@ -100,6 +101,9 @@ public:
     TPlanViewWidget *PaintBox() const { return PaintBoxRef; }
     /** Returns the library panel ("Panel_Left"). */
     TLibraryPanel *LibraryPanel() const { return LibraryPanelRef; }
+    /** Gives the library panel the screen facts its pictures follow: the screen's density, the lettering of
+     *  the interface language and the layers icon (the palette is built again when they changed). */
+    void ApplyPaletteStyle();
     /** The control-point panel ("P_CtrlPoints") the height tools make into their tool-bar row. */
     QPointer<QWidget> CtrlPointsPanel;
     /** Adds an action made outside the window's own menus to the component names. */
@@ -446,6 +450,7 @@ private:
     QColorDialog *ColorDlg = nullptr; ///< made by ColorDialog() when first asked for
     TPlanViewWidget *PaintBoxRef = nullptr;
     TLibraryPanel *LibraryPanelRef = nullptr;
+    QImage LayersListIcon; ///< image 0 of the layers list: the palette's buttons point to it
     QStringList RecentFiles;
     QStringList ExitMessages;
     QList<class QLabel *> StatusPanels; ///< the status bar's panels, in order

@@ -48,6 +48,24 @@ namespace PrintPreviewControllerImpl {
 /** The reminder entry of the 1:1 printout notice. */
 const QString PrintoutNoticeKey = QStringLiteral("1:1_ManPrn");
 
+// The address the 1:1 notice links to, as its language text gives it: a web address of its own, or a page
+// below the maker's site when that is set up. Empty when neither gives a web address: no link then.
+QString PrintoutNoticeAddress()
+{
+    const QString page = Translate(QStringLiteral("$LibMsg_1:1_ManPrn_URL")).trimmed();
+    if (page.isEmpty() || page == MissingTranslationText)
+        return QString();
+    if (IsWebPageAddress(page))
+        return page;
+    QString site = ConfiguredAddress(MakerSiteKey);
+    if (site.isEmpty())
+        return QString();
+    if (!site.endsWith(QLatin1Char('/')))
+        site += QLatin1Char('/');
+    const QString address = site + page;
+    return IsWebPageAddress(address) ? address : QString();
+}
+
 // A reminder older than the program file by more than a day is dropped, so that a new version shows
 // the notice again. Returns whether an entry remains.
 bool PrintoutNoticeSuppressed()
@@ -404,12 +422,14 @@ void TPrintPreviewController::Zoom1to1forPrintout1Click()
         return;
     if (PrintoutNoticeSuppressed())
         return;
-    // The notice carries no web link: the program's addresses come from its configuration only.
+    // The link's address comes from a language file: only a web address is ever opened.
+    const QString address = PrintoutNoticeAddress();
     bool checked = false;
     const int answer = MessageDlgWithCheckBox(
         Translate(QStringLiteral("$LibMsg_1:1_ManPrn_Title")), Translate(QStringLiteral("$LibMsg_1:1_ManPrn_Text")),
-        QString(), QString(), Translate(QStringLiteral("$DoNotShowAgain")), TMsgDlgType::mtInformation, mbOKOnly,
-        checked, -1);
+        address.isEmpty() ? QString() : Translate(QStringLiteral("$LibMsg_1:1_ManPrn_Link")), address,
+        Translate(QStringLiteral("$DoNotShowAgain")), TMsgDlgType::mtInformation, mbOKOnly, checked, -1,
+        TTextOrigin::Outside);
     if (answer == mrOk && checked)
         AddReminder(PrintoutNoticeKey, ReminderToday());
 }

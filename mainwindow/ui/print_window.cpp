@@ -21,6 +21,7 @@
 
 #include "foundation/library_routines.h"
 #include "foundation/translation.h"
+#include "foundation/ui/window_texts.h"
 #include "mainwindow/header_footer.h"
 
 namespace PrintWindowImpl {
@@ -35,6 +36,20 @@ QToolButton *ToggleButton(QWidget *parent, const char *name, const QString &text
     button->setText(text);
     button->setCheckable(true);
     return button;
+}
+
+// The cancel button's two captions repeat other windows' buttons, so that one translation serves them:
+// the settings window's Cancel, and "Close" once something changed (the list selector's close button).
+QString CancelCaption()
+{
+    return ShownComponentText(QStringLiteral("Form_Settings.B_Cancel"), QStringLiteral("Caption"))
+        .value_or(TForm_Print::tr("Cancel"));
+}
+
+QString CloseCaption()
+{
+    return ShownComponentText(QStringLiteral("Form_ListSelector.B_Close"), QStringLiteral("Caption"))
+        .value_or(TForm_Print::tr("Close"));
 }
 
 } // namespace PrintWindowImpl
@@ -320,7 +335,7 @@ void TForm_Print::showEvent(QShowEvent *event)
     if (!HeaderFooterLoaded)
         LoadHeaderFooterSettings();
     FillPrinterList();
-    B_Cancel->setText(tr("Cancel"));
+    B_Cancel->setText(PrintWindowImpl::CancelCaption());
     CancelTag = 0;
     PrinterChanged = false;
     InitRangeOptions();
@@ -398,7 +413,7 @@ void TForm_Print::Properties()
 void TForm_Print::MarkChanged()
 {
     CancelTag = 1;
-    B_Cancel->setText(tr("Close"));
+    B_Cancel->setText(PrintWindowImpl::CloseCaption());
 }
 
 void TForm_Print::OpenFontPopup(bool header)

@@ -602,6 +602,23 @@ QString TTrainMode::CaptionPart() const
     return OpenModuleCaption.isEmpty() ? OpenModuleName : OpenModuleName + QStringLiteral(" - ") + OpenModuleCaption;
 }
 
+void TTrainMode::ShowModuleCaption(const QString &caption)
+{
+    if (!ProgramRunMode().On())
+        return;
+    OpenModuleCaption = caption;
+    if (TForm_Settings *form = BuiltSettingsWindow())
+        if (QWidget *page = form->Section(QStringLiteral("TS_RTS_dntr_"))) {
+            // The section's caption and hint both: the list shows it either way.
+            page->setWindowTitle(OpenModuleCaption);
+            form->CaptionsToHints();
+        }
+    if (TCommandWiring *commands = Window.Wired().Commands) {
+        commands->PlanCommands().ModuleCaption = OpenModuleCaption;
+        commands->PlanCommands().UpdateCaption();
+    }
+}
+
 bool TTrainMode::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();

@@ -51,6 +51,9 @@ public:
     void ChangeDirectionClick();
     /** Returns the window caption's mode part (the module's name and caption), empty outside the mode. */
     QString CaptionPart() const;
+    /** The open module's item is captioned anew (a language switch): the caption without its "&" becomes
+     *  the open module's caption, which the settings' simulation section and the window caption show. */
+    void ShowModuleCaption(const QString &caption);
     /** Makes the mode's own items and close button once (entering does it first). */
     void MakeModeControls();
     /** Returns the Edit menu's change-direction item, none before the mode was first entered. */

@@ -115,7 +115,7 @@ TEST_F(TLibraryBalloonSessionTest, TheBalloonShowsAtTheStartAndWhenAnotherLibrar
     };
     const auto runSettings = [&main, this](std::function<void(TForm_Settings &)> script) {
         Script = std::move(script);
-        main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+        main.Action(QStringLiteral("Settings1"))->trigger();
         QApplication::processEvents();
         Script = nullptr;
     };

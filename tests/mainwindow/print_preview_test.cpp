@@ -27,6 +27,7 @@
 #include "pdf_pages.h"
 #include "../test_support.h"
 #include "commands_fixture.h"
+#include "foundation/language_files.h"
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "foundation/ui/wait_window.h"
@@ -44,6 +45,7 @@
 #include "mainwindow/ui/qt_print_device.h"
 #include "mainwindow/ui/view3d_command.h"
 #include "output_fixture.h"
+#include "platform/config.h"
 #include "platform/recording_canvas.h"
 #include "viewer3d/ui/viewer_window.h"
 
@@ -294,6 +296,51 @@ TEST_F(TPrintPreviewWindowTest, PrinterSettingsTurningThePageLayTheSheetOutAgain
         EXPECT_EQ(Box.Shown.size(), c.Warned ? 1u : 0u);
         // Without the warning the plan is fitted to the turned page.
         EXPECT_EQ(Main->View().Zoom == zoomed, c.Warned);
+    }
+}
+
+// The 1:1 notice, in the shipped English, links to the page that tells how to print at real size: the
+// page its text names below the maker's site. Where no site is set up there is no page, and no link.
+TEST_F(TPrintPreviewWindowTest, TheOneToOneNoticeLinksToItsPage)
+{
+    SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    TranslationTables().FillLanguageList();
+    ASSERT_TRUE(SwitchLanguage(2));
+    struct TCleanUp {
+        ~TCleanUp()
+        {
+            QFile::remove(ConfigFilePath());
+            ResetTranslation();
+            ResetLanguageChoice();
+        }
+    } cleanUp;
+    struct Case {
+        const char *What;
+        QByteArray Config;
+        QString Caption, Address;
+    };
+    const Case cases[] = {
+        {"no site set up", QByteArray(), QString(), QString()},
+        {"the maker's site", "MakerSiteUrl=https://maker.example/\n", QStringLiteral("How to print a plan at its real size"),
+         QStringLiteral("https://maker.example/index.php?page=help&app=kavro&topic=print_1to1")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        QFile::remove(ConfigFilePath());
+        if (!c.Config.isEmpty())
+            KavroTest::WriteFileBytes(ConfigFilePath(), c.Config);
+        Box.Shown.clear();
+        Item("Zoom1to1forPrintout1")->trigger();
+        Settle();
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        const TMessageRequest &notice = Box.Shown[0];
+        EXPECT_EQ(notice.Caption, QStringLiteral("Printing at 1:1"));
+        EXPECT_EQ(notice.ExtraText, c.Caption);
+        EXPECT_EQ(notice.Link, c.Address);
+        EXPECT_EQ(notice.LinkOrigin, TTextOrigin::Outside) << "an address from a language file";
+        // Back to the normal view, so that the next trigger shows the notice again.
+        Item("ShowPrintPreview1")->trigger();
+        Settle();
     }
 }
 

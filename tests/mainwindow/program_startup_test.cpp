@@ -39,6 +39,7 @@
 #include "foundation/ui/settings_window.h"
 #include "foundation/ui/window_texts.h"
 #include "foundation/plan_preferences.h"
+#include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/translation.h"
@@ -50,13 +51,16 @@
 #include "layout/ui/library_panel.h"
 #include "mainwindow/button_icons.h"
 #include "mainwindow/exception_report.h"
+#include "mainwindow/ui/extension_modules.h"
 #include "mainwindow/ui/kavro_application.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/splash_window.h"
+#include "mainwindow/ui/train_mode.h"
 #include "platform/paths.h"
 #include "track/rail_draw_common.h"
+#include "viewer3d/ui/viewer_window.h"
 #include "tests/scripted_message_box.h"
 #include "tests/mainwindow/program_globals.h"
 #include "tests/test_support.h"
@@ -91,8 +95,9 @@ protected:
         Program = CreateProgramWindows(ParseCommandLine(arguments), shiftHeld, windows);
     }
 
-    // Starts as the program starts, the language switch reaching the windows, and shows the main window.
-    void StartShown(TWindowBuilding building)
+    // Starts as the program starts, the language switch reaching the windows, and shows the main window;
+    // `beforeShow` sets up the window before its first show.
+    void StartShown(TWindowBuilding building, const std::function<void(TForm_Main &)> &beforeShow = {})
     {
         InstallWindowTextAppliers();
         InstallLanguageSwitchSteps();
@@ -102,6 +107,8 @@ protected:
         TForm_Main &main = *Program->MainWindow;
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         main.resize(1280, 800);
+        if (beforeShow)
+            beforeShow(main);
         main.showNormal();
         QApplication::processEvents();
     }
@@ -1110,6 +1117,7 @@ struct TSettingsSeen {
     bool Rails = true;      ///< the rails box is ticked
     QString InchesCaption;  ///< the inches button's caption
     QStringList Sections;   ///< the section list's captions
+    QString RailwayGroup;   ///< the caption of the 2D section's railway group
 };
 
 /** Opens Settings from the main window's menu and reads the window, then cancels it. */
@@ -1125,13 +1133,125 @@ TSettingsSeen OpenSettingsFromTheMenu(TForm_Main &main)
         seen.InchesCaption = form.RB_in->text();
         for (int i = 0; i < form.ListBox->count(); ++i)
             seen.Sections << form.ListBox->item(i)->text();
+        if (const QWidget *group = form.findChild<QWidget *>(QStringLiteral("GB_Railway")))
+            seen.RailwayGroup = TextProperty(const_cast<QWidget *>(group), QStringLiteral("Caption")).value_or(QString());
         form.B_Cancel->click();
         return form.result();
     });
-    main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+    main.Action(QStringLiteral("Settings1"))->trigger();
     QApplication::processEvents();
     SetSettingsModalRunner(previous);
     return seen;
+}
+
+// Reads what a modal window the command opens shows, then closes it.
+template <typename TRead>
+QString ReadModalWindow(QAction *command, TRead read)
+{
+    QString shown;
+    QTimer reader;
+    reader.setInterval(20);
+    QObject::connect(&reader, &QTimer::timeout, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            shown = read(*modal);
+            modal->close();
+            reader.stop();
+        }
+    });
+    reader.start();
+    QTimer::singleShot(5000, &reader, &QTimer::stop);
+    command->trigger();
+    reader.stop();
+    QApplication::processEvents();
+    return shown;
+}
+
+// A switch from the language menu reaches the texts that repeat other texts: the background picture's
+// item and button, the Tools menu's settings items and the 3D viewer's, the print window's Cancel, and
+// the group captions of the settings window, first opened after the switch.
+TEST_F(TStartupTest, ALanguageSwitchReachesTheTextsThatRepeatOthers)
+{
+    WriteGermanFile("$BkImgOpenDlg=Hintergrundbild\r\n"
+                    "Form_Main.Settings1.Caption=&Einstellungen...\r\n"
+                    "Form_Main.Preferences1.Caption=&Planeinstellungen...\r\n"
+                    "Form_Settings.B_Cancel.Caption=Abbrechen\r\n"
+                    "Form_Print.B_Cancel.Caption=Abbrechen\r\n"
+                    "Form_Settings.GB_Railway.Caption=Gleise:\r\n");
+    StartShown(TWindowBuilding::OnFirstUse);
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    // The viewer was built by its first use before the switch.
+    auto *viewer = qobject_cast<TForm_3DViewer *>(FindComponentByPath(QStringLiteral("Form_3DViewer")));
+    ASSERT_NE(viewer, nullptr);
+    ASSERT_EQ(FindLiveComponentByPath(QStringLiteral("Form_Settings")), nullptr);
+    SwitchToGermanFromTheMenu(main);
+    if (HasFatalFailure())
+        return;
+
+    const auto caption = [](const QAction *item) { return item ? item->text() : QStringLiteral("(no item)"); };
+    EXPECT_EQ(caption(main.Action(QStringLiteral("BackgndImage1_dntr_"))), QStringLiteral("Hintergrundbild..."));
+    const auto *pictureButton = main.findChild<QToolButton *>(QStringLiteral("SB_BackgndImage_dntr_"));
+    ASSERT_NE(pictureButton, nullptr);
+    EXPECT_EQ(pictureButton->toolTip(), QStringLiteral("Hintergrundbild"));
+
+    QMenu *tools = main.Action(QStringLiteral("Tools1"))->menu();
+    ASSERT_NE(tools, nullptr);
+    QStringList toolItems;
+    for (const QAction *item : tools->actions())
+        toolItems << item->text();
+    EXPECT_TRUE(toolItems.contains(QStringLiteral("&Einstellungen..."))) << toolItems.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(toolItems.contains(QStringLiteral("&Planeinstellungen..."))) << toolItems.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(caption(viewer->Action(QStringLiteral("Settings1_dntr_"))), QStringLiteral("&Einstellungen..."));
+    EXPECT_EQ(caption(viewer->Action(QStringLiteral("Preferences1_dntr_"))), QStringLiteral("&Planeinstellungen..."));
+
+    // File > Print: the dialog's Cancel.
+    const QString cancel = ReadModalWindow(main.Action(QStringLiteral("Print1_dntr_")), [](QWidget &dialog) {
+        const auto *button = dialog.findChild<QPushButton *>(QStringLiteral("B_Cancel"));
+        return dialog.objectName() + QLatin1Char(':') + (button ? button->text() : QString());
+    });
+    EXPECT_EQ(cancel, QStringLiteral("Form_Print:Abbrechen"));
+
+    // Tools > Settings, the window's first opening: its group captions framed, without their colon.
+    const TSettingsSeen seen = OpenSettingsFromTheMenu(main);
+    EXPECT_EQ(seen.Window, QStringLiteral("Form_Settings"));
+    EXPECT_EQ(seen.RailwayGroup, QStringLiteral(" Gleise"));
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
+// While trains run, a switch from the language menu captions the train-running module's item anew, and
+// what repeats that caption follows: the settings' simulation section and the window caption.
+TEST_F(TStartupTest, ALanguageSwitchWhileTrainsRunRenamesTheModuleAndItsSection)
+{
+    WriteGermanFile("$RTS_ModuleCaption=Zugbetrieb\r\n");
+    StartShown(TWindowBuilding::OnFirstUse, [](TForm_Main &main) {
+        TExtensionModules &modules = ExtensionModules(main);
+        modules.ShippedFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/ext/");
+        modules.Pause = [](int) {};
+    });
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    EXPECT_TRUE(QTest::qWaitFor([&main] { return !ExtensionModules(main).Loading(); }, 10000));
+    QAction *item = main.Action(QStringLiteral("Pyxo1_dntr_"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->text(), QStringLiteral("Train running"));
+    item->trigger();
+    QApplication::processEvents();
+    ASSERT_TRUE(ProgramRunMode().On());
+
+    SwitchToGermanFromTheMenu(main);
+    EXPECT_EQ(item->text(), QStringLiteral("Zugbetrieb"));
+    const TSettingsSeen seen = OpenSettingsFromTheMenu(main);
+    EXPECT_TRUE(seen.Sections.contains(QStringLiteral("Zugbetrieb"))) << seen.Sections.join(QLatin1Char('|')).toStdString();
+    EXPECT_FALSE(seen.Sections.contains(QStringLiteral("Train running")));
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("Zugbetrieb"))) << main.windowTitle().toStdString();
+
+    main.TrainMode().LeaveTrainRunningMode();
+    Program.reset();
+    ProgramRunMode().Leave();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
 }
 
 // The settings are read at their place in the start, the settings window waits until the user opens

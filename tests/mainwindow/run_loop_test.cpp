@@ -654,7 +654,7 @@ TEST_F(TRunLoopTest, TheThrottleKeysTheSettingsWindowNamesDriveTheThrottle)
         form.B_OK->click();
         return form.result();
     });
-    main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+    main.Action(QStringLiteral("Settings1"))->trigger();
     QApplication::processEvents();
     SetSettingsModalRunner(previous);
     ASSERT_TRUE(Settings.KeysAsThrottle);

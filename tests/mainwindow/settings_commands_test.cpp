@@ -243,7 +243,7 @@ TEST_F(TSettingsCommandsTest, AcceptedSettingsSetThePartsListGroupingToggle)
             if (c.ok)
                 form.B_OK->click();
         };
-        Main->Action(QStringLiteral("Settings1_dntr_"))->trigger();
+        Main->Action(QStringLiteral("Settings1"))->trigger();
         openTools();
         group = Main->findChild<QAction *>(QStringLiteral("PartsListGroupByLayers1"));
         ASSERT_NE(group, nullptr);
@@ -264,7 +264,7 @@ TEST_F(TSettingsCommandsTest, PreferencesOfANewEmptyPlanBecomeTheDefaults)
         form.CB_BridgesAlwaysOnTop->click();
         form.B_OK->click();
     };
-    ASSERT_TRUE(Preferences1Click(*Main, Main->Action(QStringLiteral("Preferences1_dntr_"))));
+    ASSERT_TRUE(Preferences1Click(*Main, Main->Action(QStringLiteral("Preferences1"))));
     EXPECT_TRUE(ticked);
     EXPECT_FALSE(enabled);
     EXPECT_EQ(caption, Translate(QStringLiteral("$ProjectPreferences")));
@@ -319,7 +319,7 @@ TEST_F(TSettingsCommandsTest, PreferencesThatTurnTheTerrainOnShowItInTheViewer)
             form.CB_Terrain3D->click();
             form.B_OK->click();
         };
-        Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+        Main->Action(QStringLiteral("Preferences1"))->trigger();
         ASSERT_TRUE(Main->Railway().Preferences().Terrain3D);
     };
     terrainOnByTheWindow();
@@ -372,7 +372,7 @@ TEST_F(TSettingsCommandsTest, TheViewersPreferencesItemOffersThe3DPreferencesAlo
     EXPECT_TRUE(Form->CB_Terrain3D->isEnabled());
 
     // The main window's command still offers its three sections and opens on the 2D one.
-    Main->Action(QStringLiteral("Preferences1_dntr_"))->trigger();
+    Main->Action(QStringLiteral("Preferences1"))->trigger();
     EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_2DView_dntr_"));
     EXPECT_EQ(offered, 3);
 }

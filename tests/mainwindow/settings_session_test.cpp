@@ -75,7 +75,7 @@ protected:
     void RunSettings(TForm_Main &main, std::function<void(TForm_Settings &)> script)
     {
         Script = std::move(script);
-        main.Action(QStringLiteral("Settings1_dntr_"))->trigger();
+        main.Action(QStringLiteral("Settings1"))->trigger();
         QApplication::processEvents();
         Script = nullptr;
     }

@@ -591,6 +591,61 @@ TEST_F(TSettingsWindowTest, SimulationColourPanelsArePickedInTheColourPopUp)
     EXPECT_EQ(free2D->Color(), freeBefore);
 }
 
+// A user's double click on a control. While a pop-up is open the window system gives it every click (it
+// holds the pointer), so a second click that comes while one is up reaches the pop-up's window first.
+void UserDoubleClick(QWidget *target)
+{
+    const QPoint global = target->mapToGlobal(QPoint(3, 3));
+    const auto send = [global](QWindow *to, QEvent::Type type, Qt::MouseButtons buttons, int time) {
+        qt_handleMouseEvent(to, to->mapFromGlobal(global), global, buttons, Qt::LeftButton, type, Qt::NoModifier, time);
+    };
+    const int time = QTest::lastMouseTimestamp + 1000;
+    QWindow *window = target->window()->windowHandle();
+    send(window, QEvent::MouseButtonPress, Qt::LeftButton, time);
+    send(window, QEvent::MouseButtonRelease, Qt::NoButton, time + 10);
+    QApplication::processEvents();
+    QWidget *popup = QApplication::activePopupWidget();
+    QWindow *second = popup && popup->windowHandle() ? popup->windowHandle() : window;
+    send(second, QEvent::MouseButtonPress, Qt::LeftButton, time + 100);
+    send(second, QEvent::MouseButtonRelease, Qt::NoButton, time + 110);
+    // Later clicks of the test are no part of this double click.
+    QTest::lastMouseTimestamp = time + 2000;
+    QApplication::processEvents();
+}
+
+// A double click on a simulation colour panel gives it the colour of its twin of the other view; the pop-up
+// its first click opened is gone afterwards.
+TEST_F(TSettingsWindowTest, ADoubleClickGivesASimulationColourPanelItsTwinsColour)
+{
+    Form->ShowSections({QStringLiteral("TS_RTS_dntr_")});
+    Form->ShowSection(QStringLiteral("TS_RTS_dntr_"));
+    Form->show();
+    QApplication::processEvents();
+    struct Case {
+        const char *clicked, *twin;
+    };
+    const Case cases[] = {{"RTS_P_TurnoutRoutes3D_dntr_", "RTS_P_TurnoutRoutes2D_dntr_"},
+                          {"RTS_P_CoupledCouplers2D_dntr_", "RTS_P_CoupledCouplers3D_dntr_"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.clicked);
+        auto *clicked = Form->findChild<TColorPanel *>(QString::fromLatin1(c.clicked));
+        auto *twin = Form->findChild<TColorPanel *>(QString::fromLatin1(c.twin));
+        ASSERT_NE(clicked, nullptr);
+        ASSERT_NE(twin, nullptr);
+        twin->SetColor(clRed);
+        clicked->SetColor(clLime);
+        // The user scrolls the section to the panel first.
+        Form->ScrollBox->ensureWidgetVisible(clicked);
+        QApplication::processEvents();
+        UserDoubleClick(clicked);
+        EXPECT_EQ(clicked->Color(), clRed);
+        EXPECT_EQ(twin->Color(), clRed);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+        if (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    }
+}
+
 TEST_F(TSettingsWindowTest, SectionListsFollowTheMode)
 {
     const QStringList settingsMode = {QStringLiteral("TS_2DView"),      QStringLiteral("TS_3DView"),

@@ -140,7 +140,7 @@ TEST_F(TStartLanguagesTest, AHalfSavedEnglishCopyStillShowsEnglishEverywhere)
 TEST_F(TStartLanguagesTest, ThePlanPreferencesWindowIsNamedAsItsMenuItem)
 {
     TForm_Main &main = StartShown();
-    QAction *item = main.Action(QStringLiteral("Preferences1_dntr_"));
+    QAction *item = main.Action(QStringLiteral("Preferences1"));
     ASSERT_NE(item, nullptr);
     QString title;
     QTimer::singleShot(0, &main, [&title] {

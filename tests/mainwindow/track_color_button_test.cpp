@@ -137,6 +137,41 @@ TEST_F(TTrackColorButtonTest, TheStandardColourRemovesTheOwnColour)
     EXPECT_NE(SwatchPixel(), QColor(Qt::red)) << "the standard colour is an outline, not a filled swatch";
 }
 
+// The pop-up shows the track colour picked last, and that one alone: the Standard button after a colour,
+// the colour after the Standard button.
+TEST_F(TTrackColorButtonTest, ThePopUpPressesOnlyTheLastPick)
+{
+    const auto pressed = [](TForm_ColorDlg *picker) {
+        QStringList down;
+        auto *standard = picker->findChild<QToolButton *>(QStringLiteral("SB_StandardColor"));
+        if (standard->isChecked())
+            down << QStringLiteral("Standard");
+        for (QToolButton *button : picker->ColorButtons())
+            if (button->isChecked())
+                down << button->toolTip();
+        return down;
+    };
+    TForm_ColorDlg *picker = OpenPicker();
+    ASSERT_NE(picker, nullptr);
+    QToolButton *red = picker->ColorButtons()[size_t(ColorGridColumnCount + 2)];
+    ASSERT_EQ(red->property("Tag").toInt(), clRed);
+    red->click();
+    ASSERT_EQ(Main->TrackColor, clRed);
+
+    picker = OpenPicker();
+    EXPECT_EQ(pressed(picker), QStringList{QStringLiteral("FF0000")});
+    picker->findChild<QToolButton *>(QStringLiteral("SB_StandardColor"))->click();
+    ASSERT_EQ(Main->TrackColor, clNone);
+
+    picker = OpenPicker();
+    EXPECT_EQ(pressed(picker), QStringList{QStringLiteral("Standard")});
+    picker->ColorButtons()[size_t(ColorGridColumnCount + 2)]->click();
+
+    picker = OpenPicker();
+    EXPECT_EQ(pressed(picker), QStringList{QStringLiteral("FF0000")});
+    picker->close();
+}
+
 TEST_F(TTrackColorButtonTest, NothingSelectedChangesNothing)
 {
     TRailway &plan = Main->Railway();
