@@ -329,7 +329,7 @@ TEST_F(TPlanCommandsTest, TheRecoveryFileDecisionsOnOpening)
         } else {
             EXPECT_TRUE(Box.Shown.empty());
         }
-        other.unlock();
+        other.Unlock();
         QFile::remove(recovery);
     }
 }
@@ -373,7 +373,7 @@ TEST_F(TPlanCommandsTest, TheUntitledRecoveryFileIsOfferedByNew)
                       Translate(QStringLiteral("$RecoveredUntitledFile")) + QStringLiteral(" - Kavroplan 2"));
             EXPECT_TRUE(Host.LastZoomToFit);
         }
-        other.unlock();
+        other.Unlock();
         Files->FromRecoveryFile = false;
         QFile::remove(recovery);
     }
