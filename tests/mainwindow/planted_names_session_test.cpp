@@ -44,7 +44,8 @@ namespace PlantedNamesTest {
 const QString OvalPlan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
 
 /** Pipes planted at names; should the program wait on one for a minute, the watchdog opens every pipe
- *  for writing (which lets a reader waiting in its open go on) and remembers that it had to. */
+ *  for writing again and again (which lets a reader waiting in its open go on) and remembers that it
+ *  had to. */
 class TPipeWatchdog {
 public:
     ~TPipeWatchdog() { Stop(); }
@@ -59,10 +60,13 @@ public:
             std::unique_lock<std::mutex> lock(Mutex);
             if (Stopped.wait_for(lock, std::chrono::seconds(60), [this] { return Done; }))
                 return;
+            // From then on every reader waiting in an open is let go, until the test is done.
             Waited = true;
-            for (const QByteArray &pipe : Pipes)
-                if (const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
-                    ::close(fd);
+            do {
+                for (const QByteArray &pipe : Pipes)
+                    if (const int fd = ::open(pipe.constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                        ::close(fd);
+            } while (!Stopped.wait_for(lock, std::chrono::milliseconds(20), [this] { return Done; }));
         });
     }
     void Stop()
