@@ -1,5 +1,6 @@
 /** @file language_files.cpp Language files, "init_lng.dat", the copy rule and the language switch. */
 #include "foundation/language_files.h"
+#include "platform/file_reading.h"
 
 #include <iconv.h>
 
@@ -20,6 +21,9 @@
 int32_t TableLanguage = 2;
 
 namespace LanguageFilesImpl {
+
+// The largest language file read: the largest shipped one is a few hundred KiB.
+constexpr int64_t MaxLanguageFileBytes = 32 * 1024 * 1024;
 
 TLanguageSwitchSteps SwitchSteps;
 QString ProgramFolderOverride;
@@ -206,13 +210,10 @@ QStringList SplitLanguageLines(const QString &text)
 
 std::optional<QStringList> ReadLanguageFile(const QString &fileName, const QString &code)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
+    const TFileReadResult read = ReadRegularFile(fileName, LanguageFilesImpl::MaxLanguageFileBytes);
+    if (!read.Ok())
         return std::nullopt;
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return SplitLanguageLines(DecodeLanguageBytes(bytes, code));
+    return SplitLanguageLines(DecodeLanguageBytes(read.Bytes, code));
 }
 
 bool WriteLanguageFile(const QString &fileName, const QStringList &lines)
@@ -417,10 +418,8 @@ bool ReadLanguageIndex()
     QString name = GetDataFolder() + LanguageFilesImpl::InitFileName();
     if (!QFileInfo::exists(name))
         name = GetProgramFolder() + LanguageFilesImpl::InitFileName();
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray bytes = file.read(4);
+    const TFileReadResult read = ReadRegularFileStart(name, 4);
+    const QByteArray &bytes = read.Bytes;
     if (bytes.size() != 4)
         return false;
     const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());

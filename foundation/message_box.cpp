@@ -1,6 +1,7 @@
 /** @file message_box.cpp Dispatch of message boxes to the installed handler, the reminder list and the
  *  link rule. */
 #include "foundation/message_box.h"
+#include "platform/file_reading.h"
 
 #include <QFile>
 #include <QUrl>
@@ -127,10 +128,10 @@ void LoadReminderList()
     const QString name = ReminderFileName();
     if (name.isEmpty())
         return;
-    QFile file(name);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MessageBoxImpl::MaxReminderFileSize)
+    const TFileReadResult read = ReadRegularFile(name, MessageBoxImpl::MaxReminderFileSize);
+    if (!read.Ok())
         return;
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(read.Bytes);
     for (QString line : text.split(QLatin1Char('\n'))) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

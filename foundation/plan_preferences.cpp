@@ -1,5 +1,6 @@
 /** @file plan_preferences.cpp Plan preferences: defaults, "defprefs.dat", the "PREF|" lines, the hidden-scales file. */
 #include "foundation/plan_preferences.h"
+#include "platform/file_reading.h"
 
 #include <charconv>
 #include <cmath>
@@ -100,12 +101,11 @@ bool LoadPreferences(TDefPrefsRec &prefs)
     if (PreferencesFileName.isEmpty())
         BuildSettingsFileNames();
 
-    QFile file(PreferencesFileName);
-    if (!file.open(QIODevice::ReadOnly))
+    // Only a regular file is read, and only the record's bytes.
+    const TFileReadResult read = ReadRegularFileStart(PreferencesFileName, DefPrefsRecSize);
+    if (!read.Ok())
         return false;
-    const QByteArray stored = file.read(DefPrefsRecSize);
-    if (file.error() != QFileDevice::NoError)
-        return false;
+    const QByteArray &stored = read.Bytes;
     // The bytes of a shorter file replace the start of the record; the version is not tested.
     QByteArray image = PreferencesToBytes(prefs);
     image.replace(0, stored.size(), stored);
@@ -213,12 +213,10 @@ void LoadHiddenScales()
     if (HiddenScalesFileName.isEmpty())
         BuildSettingsFileNames();
 
-    QFile file(HiddenScalesFileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > PlanPreferencesImpl::MaxHiddenScalesFileSize)
+    const TFileReadResult read = ReadRegularFile(HiddenScalesFileName, PlanPreferencesImpl::MaxHiddenScalesFileSize);
+    if (!read.Ok())
         return;
-    const QByteArray data = file.read(PlanPreferencesImpl::MaxHiddenScalesFileSize);
-    if (file.error() != QFileDevice::NoError)
-        return;
+    const QByteArray &data = read.Bytes;
 
     QStringList scales;
     for (QString line : QString::fromUtf8(data).split(QLatin1Char('\n'))) {

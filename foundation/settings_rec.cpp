@@ -1,5 +1,6 @@
 /** @file settings_rec.cpp The settings record: defaults, the stored 292-byte image, repair of out-of-range fields, "settings.dat". */
 #include "foundation/settings_rec.h"
+#include "platform/file_reading.h"
 
 #include <cmath>
 
@@ -291,15 +292,11 @@ bool LoadSettings()
     if (SettingsFileName.isEmpty())
         BuildSettingsFileNames();
 
-    QByteArray stored;
-    bool read = false;
-    QFile file(SettingsFileName);
-    if (file.open(QIODevice::ReadOnly)) {
-        stored = file.read(SettingsRecSize);
-        // A shorter file is no failure: its bytes replace the start of the record.
-        read = file.error() == QFileDevice::NoError;
-        file.close();
-    }
+    // Only a regular file is read, and only the record's bytes: a pipe or a device at the name is never
+    // opened for reading. A shorter file is no failure: its bytes replace the start of the record.
+    const TFileReadResult file = ReadRegularFileStart(SettingsFileName, SettingsRecSize);
+    const QByteArray &stored = file.Bytes;
+    const bool read = file.Ok();
 
     LoadHiddenScales();
 

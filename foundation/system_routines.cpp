@@ -18,6 +18,7 @@
 #include <QUrl>
 
 #include "foundation/library_routines.h"
+#include "platform/file_reading.h"
 #include "foundation/numbers.h"
 #include "foundation/processor_id.h"
 #include "platform/paths.h"
@@ -519,9 +520,9 @@ void SaveLeftPanelWidthValue(int width, int defaultWidth)
 int RestoredLeftPanelWidth(int currentWidth, int minimumWidth)
 {
     int width = currentWidth;
-    QFile file(LeftPanelWidthFileName());
-    if (file.open(QIODevice::ReadOnly)) {
-        const std::optional<int32_t> stored = TryStrToInt(QString::fromUtf8(file.readLine(256)).trimmed());
+    const TFileReadResult read = ReadRegularFileStart(LeftPanelWidthFileName(), 255);
+    if (read.Ok()) {
+        const std::optional<int32_t> stored = TryStrToInt(QString::fromUtf8(read.Bytes.split('\n').constFirst()).trimmed());
         if (stored)
             width = *stored;
     }

@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include "foundation/numbers.h"
+#include "platform/file_reading.h"
 
 namespace TextRoutinesImpl {
 
@@ -256,16 +257,15 @@ QString TypedFileExtension(const QString &typedName)
 
 QString LoadTextFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return QString();
-    QByteArray line = file.readLine(TextRoutinesImpl::MaxFirstLineBytes);
+    // Only a regular file is read, and only as far as its first line may go.
+    QByteArray line = ReadRegularFileStart(fileName, TextRoutinesImpl::MaxFirstLineBytes - 1).Bytes;
     // A line ends at CR LF, LF or a lone CR.
     const qsizetype end = line.indexOf('\r');
     if (end >= 0)
         line.truncate(end);
-    if (line.endsWith('\n'))
-        line.chop(1);
+    const qsizetype feed = line.indexOf('\n');
+    if (feed >= 0)
+        line.truncate(feed);
     return QString::fromUtf8(line);
 }
 

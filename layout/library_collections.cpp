@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "layout/plan_envelope.h"
+#include "platform/file_reading.h"
 #include "layout/plan_text.h"
 #include "platform/crypto.h"
 #include "platform/paths.h"
@@ -34,10 +35,11 @@ const QStringList *CacheLibraryFile(const QString &name)
         return &cached->second;
     if (!IsSafeCollectionName(name))
         return nullptr;
-    QFile file(QDir(ProgramFolder()).filePath(QStringLiteral("Lib/") + name + QStringLiteral(".col")));
-    if (!file.open(QIODevice::ReadOnly) || file.size() > MaxCollectionBytes)
+    const TFileReadResult read =
+        ReadRegularFile(QDir(ProgramFolder()).filePath(QStringLiteral("Lib/") + name + QStringLiteral(".col")), MaxCollectionBytes);
+    if (!read.Ok())
         return nullptr;
-    QStringList lines = SplitPlanLines(DecodePlanText(file.readAll()));
+    QStringList lines = SplitPlanLines(DecodePlanText(read.Bytes));
     if (!lines.isEmpty() && TrimmedPlanString(lines.first()) == PlanBodyMarker) {
         DecipherPlanBody(lines, false);
         if (!lines.isEmpty() && lines.first().startsWith(QLatin1String("#@")))

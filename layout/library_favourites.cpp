@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "foundation/library_routines.h"
+#include "platform/file_reading.h"
 #include "foundation/message_box.h"
 #include "foundation/numbers.h"
 #include "foundation/settings_rec.h"
@@ -45,10 +46,10 @@ bool WriteLines(const QString &fileName, const QStringList &lines)
 // The lines of a small text file; none when it cannot be read or is too large to be one.
 std::optional<QStringList> ReadLines(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 16 * 1024 * 1024)
+    const TFileReadResult read = ReadRegularFile(fileName, 16 * 1024 * 1024);
+    if (!read.Ok())
         return std::nullopt;
-    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    QStringList lines = QString::fromUtf8(read.Bytes).split(QLatin1Char('\n'));
     for (QString &line : lines)
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);

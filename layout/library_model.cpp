@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include "foundation/message_box.h"
+#include "platform/file_reading.h"
 #include "foundation/plan_preferences.h"
 #include "foundation/settings_rec.h"
 #include "foundation/system_routines.h"
@@ -254,11 +255,11 @@ bool TLibraryModel::SaveStartLibrary(const QString &fileName) const
 
 QString TLibraryModel::ReadStartLibrary(const QString &fileName)
 {
-    QFile file(fileName);
     // The file holds one path; anything longer is no start-library file.
-    if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024)
+    const TFileReadResult read = ReadRegularFile(fileName, 64 * 1024);
+    if (!read.Ok())
         return QString();
-    const QString text = QString::fromUtf8(file.readAll());
+    const QString text = QString::fromUtf8(read.Bytes);
     return text.section(QLatin1Char('\n'), 0, 0).remove(QLatin1Char('\r'));
 }
 

@@ -99,13 +99,14 @@ struct TUtf8Text {
 // Writes the bytes beside the target, checks what reached the disk and renames it over the target.
 // A refused name, a full disk or a folder without rights is said with the system's reason; only a
 // file that reached the disk other than it was written is called corrupted.
-TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes, TLinkAtName links)
+TPlanSaveResult WriteAtomically(const QString &fileName, const QByteArray &bytes, TLinkAtName links,
+                                const QString &permissionsOf)
 {
     const QString corrupted = QStringLiteral("Data consistency error - the saved file is corrupted.");
     const TFileWriteResult written = WriteFileAtomically(fileName, bytes, [&](const QString &writtenName) {
         return FileSizeAtName(writtenName) != bytes.size() || FileHasZeroByte(writtenName) != 0 ? corrupted
                                                                                                   : QString();
-    }, links);
+    }, links, permissionsOf);
     if (written.Error == corrupted)
         return Failed(corrupted);
     if (!written.Ok())
@@ -356,22 +357,23 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
 namespace PlanWriterImpl {
 
 TPlanSaveResult SaveInput(const TPlanWriteInput &input, const QString &fileName,
-                          TLinkAtName links = TLinkAtName::Followed)
+                          TLinkAtName links = TLinkAtName::Followed, const QString &permissionsOf = QString())
 {
     QByteArray payload = BuildPlanPayload(input);
     const QByteArray bytes = EnvelopePlanPayload(std::move(payload), FileEnvelopeDigits);
     if (bytes.isEmpty())
         return Failed(QStringLiteral("The plan text could not be enciphered."));
-    TPlanSaveResult result = WriteAtomically(fileName, bytes, links);
+    TPlanSaveResult result = WriteAtomically(fileName, bytes, links, permissionsOf);
     result.Expected = bytes.size();
     return result;
 }
 
 } // namespace PlanWriterImpl
 
-TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName, TLinkAtName links)
+TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName, TLinkAtName links,
+                              const QString &permissionsOf)
 {
-    return PlanWriterImpl::SaveInput(input, fileName, links);
+    return PlanWriterImpl::SaveInput(input, fileName, links, permissionsOf);
 }
 
 TPlanSaveResult SavePlanToFile(TRailway &plan, const QString &fileName, bool trainRunningMode)

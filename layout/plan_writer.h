@@ -84,9 +84,10 @@ struct TPlanSaveResult {
 };
 /** Saves the gathered input as a plan file, as SavePlanToFile does: the text is made once, and its size
  *  is the result's Expected. `links` says what a symbolic link at the name does (a recovery file's name
- *  replaces it). */
+ *  replaces it); with `permissionsOf` the file takes that file's permissions and group (a recovery file
+ *  takes its plan's). */
 TPlanSaveResult SavePlanInput(const TPlanWriteInput &input, const QString &fileName,
-                              TLinkAtName links = TLinkAtName::Followed);
+                              TLinkAtName links = TLinkAtName::Followed, const QString &permissionsOf = QString());
 /**
  * Saves the plan as a plan file. The text is made and enciphered once, written to a temporary file in
  * the target's folder, flushed and synced, checked (its size equals the text's, no zero byte), and

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "foundation/message_box.h"
+#include "platform/file_reading.h"
 #include "foundation/numbers.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
@@ -83,11 +84,12 @@ THeaderReadResult Unreadable(const QString &fileName, const QString &why, TLibra
 
 QStringList LoadLibraryLines(const QString &fileName, bool &ok)
 {
-    QFile file(fileName);
-    ok = file.open(QIODevice::ReadOnly) && file.size() <= MaxLibraryFileBytes;
+    // A library is found by scanning its folders: only a regular file there is read.
+    const TFileReadResult read = ReadRegularFile(fileName, MaxLibraryFileBytes);
+    ok = read.Ok();
     if (!ok)
         return {};
-    QStringList lines = SplitPlanLines(DecodePlanText(file.readAll()));
+    QStringList lines = SplitPlanLines(DecodePlanText(read.Bytes));
     for (const QString &line : lines)
         if (line.trimmed() == PlanBodyMarker) {
             // The decipherer's own result is not looked at: what it leaves is read as it is.

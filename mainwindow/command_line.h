@@ -1,12 +1,32 @@
 #pragma once
 /** @file command_line.h What the program's command line asks for: a plan file to open, the three-character
  *  switch that only hides the splash, an extension package to install, and the settings reset. */
+#include <functional>
+#include <vector>
+
+#include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
 /** The argument that asks for the settings reset where the window system cannot report a held Shift key
  *  before a window exists; it is taken out of the arguments. */
 inline constexpr char ResetSettingsArgument[] = "--reset-settings";
+
+/** Ends the toolkit's options: every argument after it is the program's, however it looks. */
+inline constexpr char EndOfOptionsArgument[] = "--";
+
+/** Returns, for each of the program's raw arguments (without its own name), whether it is kept from the
+ *  toolkit, which takes its own options (-style, -platform, -reverse ...) out of what it is given: an
+ *  argument that names something that exists (`names` tells) is the user's file however it looks
+ *  ("-style=x.olph"), and so are "--" and every argument after it. The rest is given to the toolkit,
+ *  and what it leaves is the program's. */
+std::vector<bool> ArgumentsKeptFromToolkit(const QList<QByteArray> &arguments,
+                                           const std::function<bool(const QByteArray &)> &names);
+
+/** Returns the program's arguments as texts that keep every byte of a file's name (FileNameText): the
+ *  raw arguments marked in `programs`, in their order, without the first "--". */
+QStringList ProgramArguments(const QList<QByteArray> &arguments, const std::vector<bool> &programs);
 
 /** The program's arguments (without the program's own name). */
 struct TCommandLine {

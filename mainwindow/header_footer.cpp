@@ -1,5 +1,6 @@
 /** @file header_footer.cpp The header/footer record, its file and the rule that draws the lines. */
 #include "mainwindow/header_footer.h"
+#include "platform/file_reading.h"
 
 #include <algorithm>
 #include <optional>
@@ -180,10 +181,8 @@ bool HeaderFooterFromBytes(const QByteArray &bytes, THeaderFooterRec &rec)
 
 bool LoadHeaderFooterFile(const QString &fileName, THeaderFooterRec &rec)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return HeaderFooterFromBytes(file.read(HeaderFooterRecSize), rec);
+    const TFileReadResult read = ReadRegularFileStart(fileName, HeaderFooterRecSize);
+    return read.Ok() && HeaderFooterFromBytes(read.Bytes, rec);
 }
 
 bool SaveHeaderFooterFile(const QString &fileName, const THeaderFooterRec &rec)

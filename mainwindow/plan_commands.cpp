@@ -4,7 +4,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QMetaObject>
 #include <QObject>
 #include <QThreadPool>
@@ -29,6 +28,7 @@
 #include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "platform/check.h"
+#include "platform/file_lock.h"
 #include "platform/file_names.h"
 #include "platform/file_reading.h"
 #include "platform/file_writing.h"
@@ -50,6 +50,41 @@ QString PlanFileTarget(const QString &fileName)
     return target.Error.isEmpty() ? target.FileName : fileName;
 }
 
+// The bytes of the recent list read at most: six names of any length the system allows, and more.
+constexpr int64_t MaxRecentListBytes = 64 * 1024;
+
+// A name is one line of the recent list. The line breaks a name may hold (a name is any bytes but "/"
+// and NUL) are written as NUL and a letter, which no name holds, so that the name stays one entry.
+QByteArray RecentListLine(const QString &name)
+{
+    QByteArray line;
+    for (const char byte : FileNameBytes(name)) {
+        if (byte == '\n')
+            line += QByteArray("\0n", 2);
+        else if (byte == '\r')
+            line += QByteArray("\0r", 2);
+        else
+            line += byte;
+    }
+    return line;
+}
+
+// The name's bytes of one line of the recent list (its end of line taken off).
+QByteArray RecentListName(QByteArray line)
+{
+    if (line.endsWith('\r'))
+        line.chop(1);
+    QByteArray name;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (line.at(i) == '\0' && i + 1 < line.size() && (line.at(i + 1) == 'n' || line.at(i + 1) == 'r')) {
+            name += line.at(++i) == 'n' ? '\n' : '\r';
+            continue;
+        }
+        name += line.at(i);
+    }
+    return name;
+}
+
 QString RecentFileName()
 {
     return GetDataFolder() + QStringLiteral("recent.dat");
@@ -63,20 +98,12 @@ bool NameTaken(const QString &fileName)
     return ::lstat(FileNameBytes(fileName).constData(), &status) == 0;
 }
 
-// The same lock another copy of the program takes: a lock whose process is gone is stale and taken
-// over; a live one is never broken because of its age (an autosave can hold it for hours). A live lock
-// is a regular file: a symbolic link at the lock's name is removed as a name before the lock is tried,
-// so that what it names is never read.
-std::unique_ptr<QLockFile> MakeLock(const QString &recoveryFile)
+// The same lock another copy of the program takes: a lock goes with the process that held it, and a live
+// one is never broken (an autosave can hold it for hours). Whatever else is at the lock's name (a link,
+// a pipe, a socket) is replaced as a name, never opened or read.
+std::unique_ptr<TFileLock> MakeLock(const QString &recoveryFile)
 {
-    const QString lockName = recoveryFile + LockSuffix;
-    struct stat status {};
-    const QByteArray encoded = FileNameBytes(lockName);
-    if (::lstat(encoded.constData(), &status) == 0 && S_ISLNK(status.st_mode))
-        ::unlink(encoded.constData());
-    auto lock = std::make_unique<QLockFile>(lockName);
-    lock->setStaleLockTime(0);
-    return lock;
+    return std::make_unique<TFileLock>(recoveryFile + LockSuffix);
 }
 
 // The recent list is written by one worker, in the order the lists come: its file is synced, and a sync
@@ -145,7 +172,7 @@ void TPlanCommands::SetWriter(TPlanFileWriter writer)
 // The plan's text is made once per save. In the train-running mode the trains are written as they stand
 // now, straight from the rolling stock; trains the mode could not read stay as the plan kept their lines
 // (the rolling stock then holds none), so that a save never drops them.
-TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName links)
+TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName links, const QString &permissionsOf)
 {
     const bool trainMode = Host.TrainMode();
     if (Writer)
@@ -159,7 +186,7 @@ TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName li
         // Kept trains whose piece was deleted are named before the file leaves them out.
         ReportTrainsNotWritten(input.TrainsLeftOut);
     }
-    const TPlanSaveResult result = SavePlanInput(input, fileName, links);
+    const TPlanSaveResult result = SavePlanInput(input, fileName, links, permissionsOf);
     ReportTrainsNotWritten(section.NotWritten);
     return result;
 }
@@ -312,7 +339,7 @@ bool TPlanCommands::Open(int32_t recentIndex)
     // out to be no plan leaves the open plan as it was, with its recovery file.
     // Opening the plan's own file again discards its recovery file first, as before any other read.
     const QString oldRecovery = RecoveryFile;
-    if (QFileInfo(name + RecoverySuffix).absoluteFilePath() == QFileInfo(oldRecovery).absoluteFilePath() &&
+    if (AbsoluteFileName(name + RecoverySuffix) == AbsoluteFileName(oldRecovery) &&
         FileExistsAtName(oldRecovery))
         ResetRecoveryFile();
     const bool ok = LoadProject(name);
@@ -373,16 +400,18 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     const QString oldRecovery = RecoveryFile;
     const bool oldSaved = Saved;
     const bool oldFromRecovery = FromRecoveryFile;
-    std::unique_ptr<QLockFile> oldLock = std::move(RecoveryLock);
+    std::unique_ptr<TFileLock> oldLock = std::move(RecoveryLock);
     Host.SetOpenMark(true);
     OpenRefused = false;
     Host.SetCaption(QStringLiteral("Kavroplan"), QStringLiteral("Kavroplan"));
-    FileName = fileName;
+    // A name given relative to the folder the program started in (on the command line) is kept whole:
+    // the save, the backup and the recovery file go beside the file that was opened, under its bytes.
+    FileName = AbsoluteFileName(fileName);
     RecoveryFile = RecoveryFileName();
     bool ok = false;
     bool heightsRead = false;
     try {
-        ok = ReadRecoveryOrPlan(fileName, heightsRead, OpenRefused);
+        ok = ReadRecoveryOrPlan(FileName, heightsRead, OpenRefused);
     } catch (...) {
         Host.SetOpenMark(false);
         FileName.clear();
@@ -516,7 +545,7 @@ bool TPlanCommands::SaveAs()
         return false;
     const QString previous = FileName;
     const bool previousSaved = Saved;
-    FileName = name;
+    FileName = AbsoluteFileName(name);
     Saved = false;
     if (Save(true))
         return true;
@@ -531,8 +560,15 @@ bool TPlanCommands::SaveAs()
 QString TPlanCommands::BackupFileName() const
 {
     // A plan saved through a symbolic link is backed up beside the file the link names, where its text is.
-    const QFileInfo file(PlanCommandsImpl::PlanFileTarget(FileName));
-    const QString stem = file.absolutePath() + QLatin1Char('/') + file.completeBaseName() + QStringLiteral(" BACKUP");
+    const QString target = AbsoluteFileName(PlanCommandsImpl::PlanFileTarget(FileName));
+    const QString folder = AbsoluteFolderOfName(target);
+    // The name without its folder and without its last extension, taken by its text so that a byte that
+    // is no UTF-8 stays.
+    QString base = target.mid(target.lastIndexOf(QLatin1Char('/')) + 1);
+    if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot >= 0)
+        base.truncate(dot);
+    const QString stem = (folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/')) + base +
+                         QStringLiteral(" BACKUP");
     const QString extension = QLatin1Char('.') + PlanCommandsImpl::PlanExtension;
     if (!Settings.KeepOldBackups)
         return stem + extension;
@@ -562,7 +598,8 @@ bool TPlanCommands::MakeBackup(QString *reason)
         return fail(QStringLiteral("The file \"%1\" holds a zero byte.").arg(ShownFileText(FileName, MaxShownPathLength)));
     const QString backup = BackupFileName();
     // The backup's name is the program's own: a link found there is replaced, never written through.
-    const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes, {}, TLinkAtName::Replaced);
+    // It takes the plan's permissions and group: a plan kept private keeps a private backup.
+    const TFileWriteResult written = WriteFileAtomically(backup, read.Bytes, {}, TLinkAtName::Replaced, FileName);
     if (!written.Ok())
         return fail(written.Message);
     return true;
@@ -580,17 +617,11 @@ void TPlanCommands::AutoSave()
     PlanCommandsImpl::TWaitCursor waiting(Host);
     Host.SetStatusText(Translate(QStringLiteral("$SavingRecoveryFile")) + QStringLiteral("..."));
     Host.ProcessEvents();
-    QString error;
-    if (!TakeRecoveryLock()) {
-        // The recovery file's and its lock's names are longer than the plan's: a plan name near the
-        // system's limit leaves no room for them, which is not another program's doing.
-        const QString nameProblem = FileNameLengthProblem(RecoveryFile + PlanCommandsImpl::LockSuffix);
-        error = nameProblem.isEmpty()
-                    ? QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile)
-                    : QStringLiteral("Cannot create file \"%1\". %2").arg(RecoveryFile, nameProblem);
-    } else {
-        // The recovery file's name is the program's own: a link found there is replaced, never written through.
-        const TPlanSaveResult written = WriteFile(RecoveryFile, TLinkAtName::Replaced);
+    QString error = TakeRecoveryLock();
+    if (error.isEmpty()) {
+        // The recovery file's name is the program's own: a link found there is replaced, never written
+        // through. It takes the plan's permissions and group, as the backup does.
+        const TPlanSaveResult written = WriteFile(RecoveryFile, TLinkAtName::Replaced, FileName);
         if (written.Size < 0)
             error = written.Error;
     }
@@ -634,27 +665,33 @@ QString TPlanCommands::RecoveryFileName() const
     return GetDataFolder() + QStringLiteral("Untitled_Recovery.") + PlanExtension + RecoverySuffix;
 }
 
-bool TPlanCommands::TakeRecoveryLock()
+QString TPlanCommands::TakeRecoveryLock()
 {
     const QString lockName = RecoveryFile + PlanCommandsImpl::LockSuffix;
-    if (RecoveryLock && RecoveryLock->isLocked() && RecoveryLock->fileName() == lockName)
-        return true;
+    if (RecoveryLock && RecoveryLock->IsLocked() && RecoveryLock->FileName() == lockName)
+        return QString();
     RecoveryLock = PlanCommandsImpl::MakeLock(RecoveryFile);
-    if (RecoveryLock->tryLock(0))
-        return true;
+    const TFileLockState state = RecoveryLock->TryLock();
+    if (state == TFileLockState::Locked)
+        return QString();
+    const QString reason = RecoveryLock->Error();
     RecoveryLock.reset();
-    return false;
+    // The recovery file's and its lock's names are longer than the plan's: a plan name near the system's
+    // limit leaves no room for them, which is not another program's doing.
+    const QString nameProblem = FileNameLengthProblem(lockName);
+    if (!nameProblem.isEmpty())
+        return QStringLiteral("Cannot create file \"%1\". %2").arg(RecoveryFile, nameProblem);
+    if (state == TFileLockState::HeldElsewhere)
+        return QStringLiteral("Cannot create file \"%1\". The file is in use by another program.").arg(RecoveryFile);
+    return QStringLiteral("Cannot create file \"%1\". %2").arg(lockName, reason);
 }
 
 bool TPlanCommands::RecoveryFileInUse(const QString &fileName) const
 {
-    if (RecoveryLock && RecoveryLock->isLocked() && RecoveryLock->fileName() == fileName + PlanCommandsImpl::LockSuffix)
+    if (RecoveryLock && RecoveryLock->IsLocked() && RecoveryLock->FileName() == fileName + PlanCommandsImpl::LockSuffix)
         return false;
-    std::unique_ptr<QLockFile> probe = PlanCommandsImpl::MakeLock(fileName);
-    if (!probe->tryLock(0))
-        return probe->error() == QLockFile::LockFailedError;
-    probe->unlock();
-    return false;
+    std::unique_ptr<TFileLock> probe = PlanCommandsImpl::MakeLock(fileName);
+    return probe->TryLock() == TFileLockState::HeldElsewhere;
 }
 
 void TPlanCommands::ResetRecoveryFile()
@@ -676,7 +713,7 @@ void TPlanCommands::AddRecentFile(const QString &name)
         return;
     // A name as given on the command line is relative to the folder the program was started in: the
     // list keeps the whole path, so that it opens from wherever the program starts next time.
-    const QString fileName = QFileInfo(name).absoluteFilePath();
+    const QString fileName = AbsoluteFileName(name);
     const QString upper = fileName.toUpper();
     bool removed = false;
     for (int i = 0; i < RecentFiles.size() && !removed; ++i) {
@@ -696,7 +733,7 @@ void TPlanCommands::SaveRecentFiles() const
 {
     QByteArray bytes;
     for (const QString &name : RecentFiles)
-        bytes += FileNameBytes(name) + "\r\n";
+        bytes += PlanCommandsImpl::RecentListLine(name) + "\r\n";
     PlanCommandsImpl::QueueRecentListFile(PlanCommandsImpl::RecentFileName(), std::move(bytes), RecentListNotices.get(),
                                           [host = &Host](const QString &message) { host->SetStatusText(message); });
 }
@@ -710,14 +747,15 @@ void TPlanCommands::LoadRecentFiles()
 {
     FlushRecentFiles();
     RecentFiles.clear();
-    QFile file(PlanCommandsImpl::RecentFileName());
-    if (file.open(QIODevice::ReadOnly)) {
-        // Only the first entries count; a longer file (edited by hand) is not read further.
-        while (!file.atEnd() && RecentFiles.size() < MaxRecentFiles) {
-            const QString line = FileNameText(file.readLine(4096)).trimmed();
-            if (!line.isEmpty())
-                RecentFiles.append(line);
-        }
+    // The list is the program's own file: only a regular file is read, and only its start.
+    const TFileReadResult read = ReadRegularFileStart(PlanCommandsImpl::RecentFileName(), PlanCommandsImpl::MaxRecentListBytes);
+    // Only the first entries count; a longer file (edited by hand) is not read further.
+    for (const QByteArray &line : read.Bytes.split('\n')) {
+        if (RecentFiles.size() >= MaxRecentFiles)
+            break;
+        const QString name = FileNameText(PlanCommandsImpl::RecentListName(line)).trimmed();
+        if (!name.isEmpty())
+            RecentFiles.append(name);
     }
     Host.RecentFilesChanged(RecentFiles);
 }

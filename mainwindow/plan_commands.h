@@ -13,7 +13,7 @@
 #include "layout/plan_writer.h"
 #include "mainwindow/observer_chain.h"
 
-class QLockFile;
+class TFileLock;
 class QObject;
 class TRailway;
 class TTrainRunning;
@@ -173,11 +173,14 @@ private:
     enum class TPromptAnswer { Go, No, Stop };
     TPromptAnswer SavePrompt();
     /** Writes the plan's text to `fileName`; `links` says what a symbolic link at the name does (the
-     *  recovery file's name replaces it). */
-    TPlanSaveResult WriteFile(const QString &fileName, TLinkAtName links = TLinkAtName::Followed);
+     *  recovery file's name replaces it); `permissionsOf` names the file whose permissions and group the
+     *  written file takes (the plan's, for its recovery file). */
+    TPlanSaveResult WriteFile(const QString &fileName, TLinkAtName links = TLinkAtName::Followed,
+                              const QString &permissionsOf = QString());
     bool ReadRecoveryOrPlan(const QString &fileName, bool &heightsRead, bool &refused);
     void RemoveRecoveryFile(const QString &fileName) const;
-    bool TakeRecoveryLock();
+    /** Takes the recovery file's lock; returns why it could not be taken (empty: held). */
+    QString TakeRecoveryLock();
     void SaveRecentFiles() const;
     QString BackupFileName() const;
 
@@ -187,7 +190,7 @@ private:
     bool ReadingFile = false;       ///< a plan file or recovery file is being read
     bool BackgroundNamed = false;   ///< the file being read named a background picture
     bool BackgroundDropped = false; ///< and the picture could not be shown: the plan lost it
-    std::unique_ptr<QLockFile> RecoveryLock; ///< held after an autosave wrote the recovery file
+    std::unique_ptr<TFileLock> RecoveryLock; ///< held after an autosave wrote the recovery file
     bool AutoSaving = false;                 ///< re-entry guard of AutoSave
     bool OpenRefused = false;                ///< the last file opened was refused; the plan stayed
     /** Receives, on this thread, what the recent list's worker could not write. */

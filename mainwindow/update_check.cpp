@@ -6,6 +6,7 @@
 #include <QFile>
 
 #include "foundation/numbers.h"
+#include "platform/file_reading.h"
 #include "foundation/system_routines.h"
 #include "foundation/translation.h"
 #include "platform/config.h"
@@ -154,11 +155,11 @@ bool DailyCheckDue(double lastCheckDays, double nowDays)
 
 double ReadDateFile(const QString &fileName)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
     // One short line is all the file holds; anything longer is not a date.
-    const QByteArray line = file.readLine(64);
+    const TFileReadResult read = ReadRegularFileStart(fileName, 63);
+    if (!read.Ok())
+        return 0;
+    const QByteArray line = read.Bytes.split('\n').constFirst();
     const std::optional<double> value = TryStrToFloat(QString::fromLatin1(line).trimmed());
     return value && std::isfinite(*value) ? *value : 0;
 }

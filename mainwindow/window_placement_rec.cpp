@@ -3,6 +3,7 @@
 #include <QFile>
 
 #include "foundation/binary_record.h"
+#include "platform/file_reading.h"
 #include "platform/paths.h"
 #include "platform/file_writing.h"
 
@@ -32,10 +33,8 @@ bool WindowPlacementFromBytes(const QByteArray &bytes, TWindowPlacementRec &rec)
 
 bool LoadWindowPlacement(const QString &fileName, TWindowPlacementRec &rec)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    return WindowPlacementFromBytes(file.read(WindowPlacementRecSize), rec);
+    const TFileReadResult read = ReadRegularFileStart(fileName, WindowPlacementRecSize);
+    return read.Ok() && WindowPlacementFromBytes(read.Bytes, rec);
 }
 
 bool SaveWindowPlacement(const QString &fileName, const TWindowPlacementRec &rec)

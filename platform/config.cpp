@@ -1,5 +1,6 @@
 /** @file config.cpp Reading the built-in texts' overrides from "kavroplan.conf". */
 #include "platform/config.h"
+#include "platform/file_reading.h"
 
 #include <QFile>
 #include <QStringList>
@@ -31,13 +32,11 @@ QString ConfigText(const QString &key, const QString &builtIn)
     const QString path = ConfigFilePath();
     if (path.isEmpty())
         return builtIn;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > ConfigImpl::MaxConfigFileSize)
+    // Only a regular file is read: a pipe or a device at the name is never opened for reading.
+    const TFileReadResult read = ReadRegularFile(path, ConfigImpl::MaxConfigFileSize);
+    if (!read.Ok())
         return builtIn;
-    // Read one byte past the limit, so that a file that grows while being read is still refused.
-    const QByteArray bytes = file.read(ConfigImpl::MaxConfigFileSize + 1);
-    if (bytes.size() > ConfigImpl::MaxConfigFileSize)
-        return builtIn;
+    const QByteArray &bytes = read.Bytes;
 
     QString text = QString::fromUtf8(bytes);
     if (text.startsWith(QChar(0xFEFF)))

@@ -1,5 +1,9 @@
 #include "platform/file_names.h"
 
+#include <climits>
+
+#include <QDir>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +78,28 @@ QByteArray FileNameBytes(const QString &name)
     }
     bytes += QStringView(name).mid(start).toUtf8();
     return bytes;
+}
+
+QString AbsoluteFileName(const QString &name)
+{
+    if (name.isEmpty())
+        return name;
+    QString path = name;
+    if (!name.startsWith(QLatin1Char('/'))) {
+        char folder[PATH_MAX];
+        if (!::getcwd(folder, sizeof(folder)))
+            return name;
+        path = FileNameText(QByteArray(folder)) + QLatin1Char('/') + name;
+    }
+    // Resolving "." and ".." moves text only: the stand-ins for bytes that are not UTF-8 stay as they are.
+    return QDir::cleanPath(path);
+}
+
+QString AbsoluteFolderOfName(const QString &name)
+{
+    const QString path = AbsoluteFileName(name);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : path.left(slash);
 }
 
 bool FileExistsAtName(const QString &name)

@@ -16,6 +16,15 @@ QString FileNameText(const QByteArray &bytes);
  *  back as the one byte it stands for. The inverse of FileNameText for every name it gives. */
 QByteArray FileNameBytes(const QString &name);
 
+/** Returns the name as an absolute path, made so by its bytes: a relative name is joined to the current
+ *  folder as the system gives it, and "." and ".." parts are resolved in the text (as QFileInfo does),
+ *  so that a byte of the name or of the folder that is not UTF-8 is kept. An empty name stays empty. */
+QString AbsoluteFileName(const QString &name);
+
+/** Returns the folder part of a name made absolute by AbsoluteFileName, without a trailing "/" ("/" for a
+ *  name directly in the root folder). */
+QString AbsoluteFolderOfName(const QString &name);
+
 /** Returns whether something the system can reach is at the name (a link is followed). */
 bool FileExistsAtName(const QString &name);
 

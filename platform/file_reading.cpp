@@ -1,6 +1,7 @@
 /** @file file_reading.cpp Reading a whole regular file through the system's calls. */
 #include "platform/file_reading.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -65,9 +66,11 @@ int64_t ReadUpTo(int fd, char *data, int64_t size)
 
 } // namespace FileReadingImpl
 
-TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
+namespace FileReadingImpl {
+
+// Reads a regular file whole (`whole`: a longer file than `maxBytes` is refused) or its first `maxBytes`.
+TFileReadResult ReadRegular(const QString &fileName, int64_t maxBytes, bool whole)
 {
-    using namespace FileReadingImpl;
     if (fileName.isEmpty())
         return Refused(SystemReason(ENOENT));
     const QByteArray path = FileNameBytes(fileName);
@@ -76,7 +79,7 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
         return Refused(SystemReason(errno));
     if (!S_ISREG(status.st_mode))
         return Refused(KindReason(status.st_mode));
-    if (status.st_size > maxBytes)
+    if (whole && status.st_size > maxBytes)
         return Refused(SizeReason(maxBytes));
     // Without waiting: should the path have become a pipe since, the open still returns at once.
     const int fd = ::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -87,12 +90,13 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
         result.Error = SystemReason(errno);
     } else if (!S_ISREG(status.st_mode)) {
         result.Error = KindReason(status.st_mode);
-    } else if (status.st_size > maxBytes) {
+    } else if (whole && status.st_size > maxBytes) {
         result.Error = SizeReason(maxBytes);
     } else {
         // One array of the file's size: the bytes are never copied or grown.
-        result.Bytes = QByteArray(qsizetype(status.st_size), Qt::Uninitialized);
-        const int64_t got = ReadUpTo(fd, result.Bytes.data(), status.st_size);
+        const int64_t size = std::min<int64_t>(status.st_size, maxBytes);
+        result.Bytes = QByteArray(qsizetype(size), Qt::Uninitialized);
+        const int64_t got = ReadUpTo(fd, result.Bytes.data(), size);
         char more = 0;
         if (got < 0) {
             result.Error = SystemReason(errno);
@@ -100,7 +104,7 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
             result.Bytes.truncate(qsizetype(got));
             // A file that grows while it is read is read as far as its size said; past the cap it is refused.
             struct stat now {};
-            if (ReadUpTo(fd, &more, 1) > 0 && ::fstat(fd, &now) == 0 && now.st_size > maxBytes)
+            if (whole && ReadUpTo(fd, &more, 1) > 0 && ::fstat(fd, &now) == 0 && now.st_size > maxBytes)
                 result.Error = SizeReason(maxBytes);
         }
     }
@@ -108,6 +112,18 @@ TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
     if (!result.Ok())
         result.Bytes.clear();
     return result;
+}
+
+} // namespace FileReadingImpl
+
+TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes)
+{
+    return FileReadingImpl::ReadRegular(fileName, maxBytes, true);
+}
+
+TFileReadResult ReadRegularFileStart(const QString &fileName, int64_t maxBytes)
+{
+    return FileReadingImpl::ReadRegular(fileName, maxBytes, false);
 }
 
 QString NotRegularFileReason(uint32_t mode)

@@ -1,7 +1,7 @@
 #pragma once
-/** @file file_reading.h Reading a whole file that the user named: only a regular file is opened, and
- *  a pipe, a folder or a device is refused before anything is opened or read, so that a read never
- *  waits on a special file. */
+/** @file file_reading.h Reading a file that the user named or that the program keeps (settings, lists,
+ *  recovery files): only a regular file is opened, and a pipe, a folder or a device is refused before
+ *  anything is opened or read, so that a read never waits on a special file or reads an endless one. */
 #include <cstdint>
 
 #include <QByteArray>
@@ -22,6 +22,11 @@ struct TFileReadResult {
  * as far as the size it had when opened; one that has grown past `maxBytes` meanwhile is refused.
  */
 TFileReadResult ReadRegularFile(const QString &fileName, int64_t maxBytes);
+
+/** Reads at most the first `maxBytes` bytes of a regular file, opened as ReadRegularFile opens it (a
+ *  pipe, a device or a folder is refused from its status, and nothing waits): a settings or list file
+ *  whose start is all that is read. A longer file is not refused, only read no further. */
+TFileReadResult ReadRegularFileStart(const QString &fileName, int64_t maxBytes);
 
 /** Returns why a path with this mode (as stat gives it) is not a regular file, as a sentence ("It is a
  *  pipe, not a file."); empty for a regular file. */

@@ -57,9 +57,10 @@ TFileWriteResult Failed(const QString &target, bool creating, int error)
     return Failed(target, creating, SystemReason(error));
 }
 
+// The folder of a path, made absolute by the name's bytes.
 QString AbsoluteFolderOf(const QString &path)
 {
-    return QFileInfo(path).absolutePath();
+    return AbsoluteFolderOfName(path);
 }
 
 // The folder part of a path, as written: everything before the last "/".
@@ -86,7 +87,7 @@ QString PhysicalName(const QString &path)
 // The room the staged limit leaves in the folder; none: no limit there.
 int64_t *LimitedRoom(const QString &folder)
 {
-    if (!SpaceLimit || QFileInfo(SpaceLimit->Folder).absoluteFilePath() != folder)
+    if (!SpaceLimit || AbsoluteFileName(SpaceLimit->Folder) != folder)
         return nullptr;
     return &SpaceLimit->SpaceLeft;
 }
@@ -330,7 +331,7 @@ int TakeOwnerAndMode(int fd, const struct stat &old)
 TFileWriteTarget ResolveFileWriteTarget(const QString &fileName)
 {
     using namespace FileWritingImpl;
-    QString path = QFileInfo(fileName).absoluteFilePath();
+    QString path = AbsoluteFileName(fileName);
     for (int hop = 0; hop <= MaxLinkHops; ++hop) {
         const QByteArray encoded = FileNameBytes(path);
         struct stat status {};
@@ -391,15 +392,20 @@ TFileWriteResult TargetProblem(const QString &fileName, TLinkAtName links, QStri
         return Failed(targetName, true, errno);
     // What the name is now, without following a link: a link left at a name whose links are replaced
     // is replaced without a look at what it names.
-    const QByteArray targetPath = FileNameBytes(QFileInfo(targetName).absoluteFilePath());
+    const QByteArray targetPath = FileNameBytes(AbsoluteFileName(targetName));
     struct stat old {};
     if (::lstat(targetPath.constData(), &old) != 0 || S_ISLNK(old.st_mode))
         return TFileWriteResult{};
     if (S_ISDIR(old.st_mode))
         return Failed(targetName, true, EISDIR);
-    // A pipe, a socket or a device is no file to be replaced by a plan or a picture.
-    if (!S_ISREG(old.st_mode))
+    if (!S_ISREG(old.st_mode)) {
+        // At a name the program derives, a pipe, a socket or a device that someone left there is replaced
+        // as a name, as a link is, and never opened.
+        if (links == TLinkAtName::Replaced)
+            return TFileWriteResult{};
+        // A pipe, a socket or a device is no file to be replaced by a plan or a picture.
         return Failed(targetName, true, NotRegularFileReason(old.st_mode));
+    }
     // A file the user may not change is not replaced, though the folder would let a new one take its name.
     if (::access(targetPath.constData(), W_OK) != 0)
         return Failed(targetName, true, errno);
@@ -432,16 +438,16 @@ TFileWriteResult WriteImageAtomically(const QString &fileName, const QImage &ima
 }
 
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes, const TWrittenFileCheck &check,
-                                     TLinkAtName links)
+                                     TLinkAtName links, const QString &permissionsOf)
 {
     // A sink that fails has its own reason, which the writer gives; the source only says it stopped.
     return WriteFileAtomically(
         fileName, [&bytes](const TFileContentSink &sink) { return sink(bytes) ? QString() : QStringLiteral("stopped"); },
-        check, links);
+        check, links, permissionsOf);
 }
 
 TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContentSource &source,
-                                     const TWrittenFileCheck &check, TLinkAtName links)
+                                     const TWrittenFileCheck &check, TLinkAtName links, const QString &permissionsOf)
 {
     using namespace FileWritingImpl;
     QString targetName;
@@ -450,11 +456,16 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
         return problem;
     const QString folder = AbsoluteFolderOf(targetName);
     const QByteArray folderPath = FileNameBytes(folder);
-    const QByteArray targetPath = FileNameBytes(QFileInfo(targetName).absoluteFilePath());
+    const QByteArray targetPath = FileNameBytes(AbsoluteFileName(targetName));
     // A regular file is replaced and gives its permissions and owner; a link left at the name (where
     // links are replaced) gives nothing, as a new name does.
     struct stat old {};
     const bool replacing = ::lstat(targetPath.constData(), &old) == 0 && S_ISREG(old.st_mode);
+    // A file named to give them (a plan, for its backup and recovery file) gives them instead: a copy is
+    // never readable by more people than the file it copies.
+    struct stat giver {};
+    const bool sourceGives = !permissionsOf.isEmpty() &&
+                             ::stat(FileNameBytes(permissionsOf).constData(), &giver) == 0 && S_ISREG(giver.st_mode);
 
     RemoveLeftovers(folderPath);
     TTempFile temp = CreateLockedTemp(folderPath);
@@ -486,8 +497,8 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
         error = errno;
     if (error == 0 && written.st_size != size)
         error = EIO;
-    if (error == 0 && replacing)
-        error = TakeOwnerAndMode(temp.Fd, old);
+    if (error == 0 && (sourceGives || replacing))
+        error = TakeOwnerAndMode(temp.Fd, sourceGives ? giver : old);
     if (error == 0 && !NameWholeFile(temp, folderPath))
         error = errno;
     if (error != 0)
@@ -523,10 +534,10 @@ void SetFileSpaceLimit(std::optional<TFileSpaceLimit> limit)
 {
     FileWritingImpl::SpaceLimit = std::move(limit);
     if (FileWritingImpl::SpaceLimit)
-        FileWritingImpl::SpaceLimit->Folder = QFileInfo(FileWritingImpl::SpaceLimit->Folder).absoluteFilePath();
+        FileWritingImpl::SpaceLimit->Folder = AbsoluteFileName(FileWritingImpl::SpaceLimit->Folder);
 }
 
 void SetReadOnlyFileSystem(const QString &folder)
 {
-    FileWritingImpl::ReadOnlyFolder = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
+    FileWritingImpl::ReadOnlyFolder = folder.isEmpty() ? QString() : AbsoluteFileName(folder);
 }

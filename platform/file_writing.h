@@ -30,7 +30,8 @@ enum class TLinkAtName {
     Followed,
     /** The new file takes the link's place as a name, and the file the link names is never opened,
      *  changed or made: for a name the program derives from another (a backup, a recovery file), where
-     *  a link may have been planted by whoever made the folder. */
+     *  a link may have been planted by whoever made the folder. A pipe, a socket or a device found at
+     *  such a name is replaced as a name the same way, never opened. */
     Replaced,
 };
 
@@ -55,14 +56,18 @@ TFileWriteTarget ResolveFileWriteTarget(const QString &fileName);
  * stays as it was. The new file takes the target's permissions, or for a new target the mode every
  * new file of the user gets (read and write for all, less the umask); it keeps the replaced file's owner
  * and group where the system allows, and a set-user-ID or set-group-ID bit is dropped when either
- * cannot be kept. A target that is a folder, a pipe, a socket or a device, or that the user may not
- * change, is refused. The new file gets its name only once it is whole; before it writes, the writer
+ * cannot be kept. With `permissionsOf` naming a regular file, the new file takes that file's
+ * permissions, owner and group in the same way instead (a backup and a recovery file take their plan's,
+ * so that a copy is never readable by more people than the plan). A target that is a folder, or that
+ * the user may not change, is refused; so is a pipe, a socket or a device, unless `links` says the name
+ * is replaced. The new file gets its name only once it is whole; before it writes, the writer
  * removes the files that earlier writes of this program into the same folder left behind when they
  * were stopped (marked as such when they were made, and the user's own), unless a running writer still
  * holds one; no other file is touched.
  */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const QByteArray &bytes,
-                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed);
+                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed,
+                                     const QString &permissionsOf = QString());
 
 /** Encodes a picture in a Qt image format ("BMP", "JPG" with the quality 0-100, "PNG"; -1: the format's
  *  default) and writes it as the bytes form above does. A name that cannot be written is said before the
@@ -82,7 +87,8 @@ using TFileContentSource = std::function<QString(const TFileContentSink &sink)>;
  *  piece that cannot be written gives the system's reason; a source that gives up gives its own, and the
  *  target stays as it was. */
 TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContentSource &source,
-                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed);
+                                     const TWrittenFileCheck &check = {}, TLinkAtName links = TLinkAtName::Followed,
+                                     const QString &permissionsOf = QString());
 
 /** Returns why WriteFileAtomically would refuse `fileName` before writing a byte (a name too long, a
  *  link into nowhere, a folder that is missing or read-only, a target that is no regular file or may

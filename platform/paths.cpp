@@ -6,9 +6,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include "platform/file_lock.h"
 
 namespace PathsImpl {
 
@@ -114,13 +115,10 @@ QString InstanceLockPath()
 }
 
 TInstanceLock::TInstanceLock(const QString &lockFilePath)
-    : LockFile(std::make_unique<QLockFile>(lockFilePath))
+    : LockFile(std::make_unique<TFileLock>(lockFilePath))
 {
-    // The lock is held for the whole run: it must never be taken over for its age, only when the
-    // process that wrote it is gone.
-    LockFile->setStaleLockTime(0);
-    if (!LockFile->tryLock(0))
-        OtherCopyFound = LockFile->error() == QLockFile::LockFailedError;
+    // The lock is held for the whole run and goes only with the process that holds it.
+    OtherCopyFound = LockFile->TryLock() == TFileLockState::HeldElsewhere;
 }
 
 TInstanceLock::~TInstanceLock() = default;

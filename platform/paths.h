@@ -5,7 +5,7 @@
 
 #include <QString>
 
-class QLockFile;
+class TFileLock;
 
 /** Every folder below is returned as an absolute path ending with "/", so that callers append file names. */
 
@@ -52,8 +52,9 @@ QString InstanceLockPath();
 class TInstanceLock {
 public:
     /** Tries once, without waiting, to take the lock file at the given path. A lock left behind by a
-     *  process that no longer runs is taken over. A lock that cannot be made at all (no runtime folder,
-     *  no write access) counts as no other copy. */
+     *  process that no longer runs is taken over; a pipe, socket or link at the name is replaced as a
+     *  name, never opened. A lock that cannot be made at all (no runtime folder, no write access, a
+     *  folder at the name) counts as no other copy. */
     explicit TInstanceLock(const QString &lockFilePath = InstanceLockPath());
     ~TInstanceLock();
     TInstanceLock(const TInstanceLock &) = delete;
@@ -63,6 +64,6 @@ public:
     bool AnotherCopyRuns() const { return OtherCopyFound; }
 
 private:
-    std::unique_ptr<QLockFile> LockFile; ///< the lock, held when this copy took it
+    std::unique_ptr<TFileLock> LockFile; ///< the lock, held when this copy took it
     bool OtherCopyFound = false;         ///< another living process held the lock at construction
 };

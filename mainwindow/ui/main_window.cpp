@@ -33,6 +33,7 @@
 #include <QVBoxLayout>
 
 #include "editing/editor.h"
+#include "platform/file_reading.h"
 #include "editing/text_editing.h"
 #include "foundation/canvas_routines.h"
 #include "layout/layer_commands.h"
@@ -688,14 +689,14 @@ void TForm_Main::SaveCustomColors()
 
 bool TForm_Main::LoadCustomColors()
 {
-    QFile file(DataFolder() + QStringLiteral("custcols.dat"));
-    if (!file.open(QIODevice::ReadOnly))
+    // At most a few hundred bytes are ever written: a longer file is not ours.
+    const TFileReadResult read = ReadRegularFileStart(DataFolder() + QStringLiteral("custcols.dat"), 4096);
+    if (!read.Ok())
         return false;
     TCustomColors colors{};
     for (int i = 0; i < int(colors.size()); ++i)
         colors[size_t(i)] = MainWindowImpl::ToTColor(QColorDialog::customColor(i));
-    // At most a few hundred bytes are ever written: a longer file is not ours.
-    const QByteArray bytes = file.read(4096);
+    const QByteArray &bytes = read.Bytes;
     const bool ok = ReadCustomColorLines(QString::fromUtf8(bytes).split(QRegularExpression(QStringLiteral("\r?\n"))), colors);
     for (int i = 0; i < int(colors.size()); ++i)
         QColorDialog::setCustomColor(i, MainWindowImpl::ToQColor(colors[size_t(i)]));

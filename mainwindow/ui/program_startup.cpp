@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <sys/stat.h>
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -336,7 +338,28 @@ int ProgramMain(int argc, char **argv)
     TInstanceLock instanceLock;
     AnotherInstanceRunning = instanceLock.AnotherCopyRuns();
 
-    TKavroApplication app(argc, argv);
+    // The toolkit takes its own options out of the command line it is given, and a plan's name can look
+    // like one ("-style=x.olph"): it sees only what may be its own (not a name of something that exists,
+    // nothing after "--"), and what it leaves joins the user's names, in their order, by their bytes.
+    QList<QByteArray> given;
+    for (int i = 1; i < argc; ++i)
+        given.append(QByteArray(argv[i]));
+    const std::vector<bool> kept = ArgumentsKeptFromToolkit(given, [](const QByteArray &argument) {
+        struct stat status {};
+        return ::lstat(argument.constData(), &status) == 0;
+    });
+    std::vector<char *> toolkitArgv{argv[0]};
+    for (int i = 1; i < argc; ++i)
+        if (!kept[size_t(i - 1)])
+            toolkitArgv.push_back(argv[i]);
+    int toolkitArgc = int(toolkitArgv.size());
+    toolkitArgv.push_back(nullptr);
+    TKavroApplication app(toolkitArgc, toolkitArgv.data());
+    std::vector<bool> programs = kept;
+    for (int left = 1; left < toolkitArgc; ++left)
+        for (int i = 1; i < argc; ++i)
+            if (argv[i] == toolkitArgv[size_t(left)])
+                programs[size_t(i - 1)] = true;
     QCoreApplication::setApplicationName(QStringLiteral("Olph"));
     // The interface font of every language but Japanese, given to the application before the windows are
     // built: they are made in it, and the start-up language switch finds it in place instead of setting it
@@ -350,12 +373,9 @@ int ProgramMain(int argc, char **argv)
     RecoverExtensionPackages();
     StartupCheckpoint += 50;
 
-    // The arguments as the system gave their bytes (the toolkit has taken out its own): a plan whose name
-    // is no UTF-8 is still opened and saved under its very name.
-    QStringList arguments;
-    for (int i = 1; i < argc; ++i)
-        arguments.append(FileNameText(QByteArray(argv[i])));
-    const TCommandLine commandLine = ParseCommandLine(arguments);
+    // The arguments as the system gave their bytes: a plan whose name is no UTF-8 is still opened and
+    // saved under its very name.
+    const TCommandLine commandLine = ParseCommandLine(ProgramArguments(given, programs));
     if (CommandLineKind(commandLine) == TCommandLineKind::Package) {
         StartupCheckpoint += 50;
         return RunPackageMode(commandLine.Arguments.front());

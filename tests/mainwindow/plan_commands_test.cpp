@@ -4,7 +4,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "layout/plan_envelope.h"
+#include "platform/file_lock.h"
 #include "tests/test_support.h"
 
 namespace PlanCommandsTest {
@@ -302,9 +302,9 @@ TEST_F(TPlanCommandsTest, TheRecoveryFileDecisionsOnOpening)
             rec.setFileTime(planTime.addSecs(c.recoveryAge), QFileDevice::FileModificationTime);
         }
         // Another running copy holds the recovery file's lock.
-        QLockFile other(recovery + QStringLiteral(".lock"));
+        TFileLock other(recovery + QStringLiteral(".lock"));
         if (c.heldByAnother) {
-            ASSERT_TRUE(other.tryLock(0));
+            ASSERT_EQ(other.TryLock(), TFileLockState::Locked);
         }
         Files->New();
         Box.Shown.clear();
@@ -329,7 +329,7 @@ TEST_F(TPlanCommandsTest, TheRecoveryFileDecisionsOnOpening)
         } else {
             EXPECT_TRUE(Box.Shown.empty());
         }
-        other.unlock();
+        other.Unlock();
         QFile::remove(recovery);
     }
 }
@@ -355,9 +355,9 @@ TEST_F(TPlanCommandsTest, TheUntitledRecoveryFileIsOfferedByNew)
         Plan->Clear();
         AddChain(2);
         ASSERT_TRUE(SavePlanToFile(*Plan, recovery, false).Size > 0);
-        QLockFile other(recovery + QStringLiteral(".lock"));
+        TFileLock other(recovery + QStringLiteral(".lock"));
         if (c.heldByAnother) {
-            ASSERT_TRUE(other.tryLock(0));
+            ASSERT_EQ(other.TryLock(), TFileLockState::Locked);
         }
         Plan->Clear();
         Plan->PushUndo();
@@ -373,7 +373,7 @@ TEST_F(TPlanCommandsTest, TheUntitledRecoveryFileIsOfferedByNew)
                       Translate(QStringLiteral("$RecoveredUntitledFile")) + QStringLiteral(" - Kavroplan 2"));
             EXPECT_TRUE(Host.LastZoomToFit);
         }
-        other.unlock();
+        other.Unlock();
         Files->FromRecoveryFile = false;
         QFile::remove(recovery);
     }

@@ -58,6 +58,7 @@
 #include "mainwindow/ui/settings_wiring.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/train_mode.h"
+#include "platform/file_names.h"
 #include "platform/paths.h"
 #include "track/rail_draw_common.h"
 #include "viewer3d/ui/viewer_window.h"
@@ -767,6 +768,35 @@ TEST(TCommandLine, WhatTheArgumentsAskFor)
         const TCommandLine line = ParseCommandLine(c.arguments);
         EXPECT_EQ(CommandLineKind(line), c.kind);
         EXPECT_EQ(line.ResetSettings, c.reset);
+    }
+}
+
+// The toolkit takes its own options out of what it is given; a name of something that exists, and all
+// after "--", is kept from it, whatever it looks like, and comes to the program by its bytes.
+TEST(TCommandLine, FileNamesAreKeptFromTheToolkit)
+{
+    const auto exists = [](const QByteArray &argument) { return argument.endsWith(".olph"); };
+    struct Case {
+        QList<QByteArray> given;
+        std::vector<bool> kept;
+        std::vector<bool> leftByToolkit; ///< of those given to it
+        QStringList program;
+    };
+    const Case cases[] = {
+        {{"-style=x.olph"}, {true}, {false}, {"-style=x.olph"}},
+        {{"-style", "fusion", "plan.olph"}, {false, false, true}, {false, false, false}, {"plan.olph"}},
+        {{"--reset-settings", "-platform", "xcb"}, {false, false, false}, {true, false, false}, {"--reset-settings"}},
+        {{"--", "-style=new", "-reverse"}, {true, true, true}, {false, false, false}, {"-style=new", "-reverse"}},
+        {{"plan\xff\xfe.olph"}, {true}, {false}, {FileNameText("plan\xff\xfe.olph")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.given.join(' ').toStdString());
+        const std::vector<bool> kept = ArgumentsKeptFromToolkit(c.given, exists);
+        EXPECT_EQ(kept, c.kept);
+        std::vector<bool> programs = kept;
+        for (size_t i = 0; i < programs.size(); ++i)
+            programs[i] = programs[i] || c.leftByToolkit[i];
+        EXPECT_EQ(ProgramArguments(c.given, programs), c.program);
     }
 }
 

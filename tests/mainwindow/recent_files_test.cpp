@@ -99,3 +99,37 @@ TEST_F(TRecentFilesTest, AHostileFileNameIsShownCleanedAndStillOpens)
     EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
     EXPECT_EQ(again.Railway().RailCount(), 2);
 }
+
+// A line break in a plan's name does not split its entry of the recent list in two: after the next start
+// it is one entry, shown cleaned on one line, that opens the plan.
+TEST_F(TRecentFilesTest, ALineBreakInAPlansNameKeepsItOneEntry)
+{
+    const QString name = QStringLiteral("plan\nsecond\r.olph");
+    {
+        TRailway source;
+        source.ResetLayers(0);
+        for (int i = 0; i < 3; ++i)
+            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
+        source.ReconnectAll(false);
+        source.PushUndo();
+        ASSERT_GT(SavePlanToFile(source, PathOf(name), false).Size, 0);
+    }
+    Program = CreateProgramWindows(ParseCommandLine({PathOf(name)}), false, {});
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &first = *Program->MainWindow;
+    first.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    first.show();
+    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.Railway().RailCount() == 3; }, 10000));
+    ChooseFromMenu(first.Action(QStringLiteral("File1"))->menu(), first.Action(QStringLiteral("Exit1")));
+    Program.reset();
+
+    TForm_Main &again = StartProgram();
+    auto *recent = again.findChild<QAction *>(QStringLiteral("Recent_1"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->text(), QStringLiteral("1 plan?second?.olph"));
+    EXPECT_EQ(again.findChild<QAction *>(QStringLiteral("Recent_2")), nullptr) << "the name was split in two";
+    Box.Shown.clear();
+    ChooseFromMenu(again.Action(QStringLiteral("Recent"))->menu(), recent);
+    EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
+    EXPECT_EQ(again.Railway().RailCount(), 3);
+}

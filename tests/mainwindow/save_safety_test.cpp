@@ -453,4 +453,39 @@ TEST_F(TSaveSafetyTest, WritingShowsTheHourglassAndTheAutosaveGivesTheMessagePan
     Wiring()->PlanCommands().SetWriter(nullptr);
 }
 
+// A plan its owner keeps private (mode 0600) keeps a private backup and recovery file under the usual
+// umask; a plan readable by all gives its copies its mode under a strict umask too.
+TEST_F(TSaveSafetyTest, TheBackupAndTheRecoveryFileTakeThePlansPermissions)
+{
+    struct Case {
+        const char *Name;
+        mode_t Umask;
+        mode_t PlanMode;
+    };
+    const Case cases[] = {
+        {"a private plan, the usual umask", 022, 0600},
+        {"a group's plan, the usual umask", 022, 0640},
+        {"a readable plan, a strict umask", 077, 0644},
+    };
+    const QString recovery = PlanFile + QStringLiteral("_autosave");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        QFile::remove(BackupFile);
+        KavroTest::WriteFileBytes(PlanFile, KavroTest::ReadFileBytes(OvalPlan));
+        ASSERT_EQ(::chmod(QFile::encodeName(PlanFile).constData(), c.PlanMode), 0);
+        const mode_t before = ::umask(c.Umask);
+        OpenAndChange();
+        Trigger("Save1");
+        Trigger("EditUndo");
+        AutoSaveTimeout();
+        ::umask(before);
+        EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
+        for (const QString &copy : {BackupFile, recovery}) {
+            struct stat status {};
+            ASSERT_EQ(::stat(QFile::encodeName(copy).constData(), &status), 0) << copy.toStdString();
+            EXPECT_EQ(status.st_mode & 07777, c.PlanMode) << copy.toStdString();
+        }
+    }
+}
+
 } // namespace SaveSafetyTest

@@ -1,6 +1,7 @@
 // A file's name kept byte for byte: any bytes give a text that gives the same bytes back, a UTF-8 name is
 // plain text, and a name that is no UTF-8 is read and written under its own bytes, never under a
 // look-alike with replacement characters.
+#include <algorithm>
 #include <random>
 
 #include <QFile>
@@ -79,6 +80,47 @@ TEST(FileNames, AFileWhoseNameIsNoUtf8IsReadAndReplacedUnderItsOwnBytes)
     EXPECT_TRUE(RemoveFileAtName(name));
     EXPECT_FALSE(FileExistsAtName(name));
     EXPECT_EQ(FileModifiedMilliseconds(name), -1);
+}
+
+// A name given relative to the current folder (a plan named on the command line in its own folder) is
+// made absolute by its bytes, and the folder's own bytes stay too: it is written under its very name.
+TEST(FileNames, ARelativeNameThatIsNoUtf8IsWrittenUnderItsOwnBytes)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QByteArray folder = QFile::encodeName(root.path()) + "/bundle\xfe";
+    ASSERT_EQ(::mkdir(folder.constData(), 0755), 0);
+    ASSERT_EQ(::mkdir((folder + "/sub").constData(), 0755), 0);
+    char previous[4096];
+    ASSERT_NE(::getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(::chdir(folder.constData()), 0);
+    struct TCase {
+        QByteArray Given;
+        QByteArray Absolute;
+    };
+    const TCase cases[] = {
+        {"plan\xff\xfe.olph", folder + "/plan\xff\xfe.olph"},
+        {"./sub/../plan\xff\xfe.olph", folder + "/plan\xff\xfe.olph"},
+        {"sub//plan\xff.olph", folder + "/sub/plan\xff.olph"},
+        {folder + "/plan\xff\xfe.olph", folder + "/plan\xff\xfe.olph"},
+    };
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Given.toStdString());
+        EXPECT_EQ(FileNameBytes(AbsoluteFileName(FileNameText(c.Given))), c.Absolute);
+    }
+    EXPECT_EQ(FileNameBytes(AbsoluteFolderOfName(FileNameText("plan\xff\xfe.olph"))), folder);
+
+    EXPECT_TRUE(WriteFileAtomically(FileNameText("plan\xff\xfe.olph"), QByteArray("plan")).Ok());
+    QByteArrayList names;
+    if (DIR *entries = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(entries))
+            if (entry->d_name[0] != '.')
+                names << QByteArray(entry->d_name);
+        ::closedir(entries);
+    }
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(::chdir(previous), 0);
+    EXPECT_EQ(names, (QByteArrayList{QByteArray("plan\xff\xfe.olph"), QByteArray("sub")}));
 }
 
 } // namespace FileNamesTest

@@ -74,6 +74,33 @@ TEST(ReadRegularFile, ReadsARegularFileAndRefusesEverythingElseAtOnce)
     }
 }
 
+// A settings or list file whose start is all that is read: a longer file gives its start, a pipe or a
+// device at the name is refused from what it is, without waiting.
+TEST(ReadRegularFile, TheStartOfAFileIsReadAndAPipeIsRefusedAtOnce)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QDir dir(folder.path());
+    const QString settings = dir.filePath(QStringLiteral("settings.dat"));
+    {
+        QFile file(settings);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("0123456789");
+    }
+    const QString pipe = dir.filePath(QStringLiteral("recent.dat"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    EXPECT_EQ(ReadRegularFileStart(settings, 4).Bytes, QByteArray("0123"));
+    EXPECT_EQ(ReadRegularFileStart(settings, 40).Bytes, QByteArray("0123456789"));
+    std::future<TFileReadResult> reading = std::async(std::launch::async, [&] { return ReadRegularFileStart(pipe, 40); });
+    if (reading.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+        ADD_FAILURE() << "the read waited";
+        if (const int fd = ::open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK); fd >= 0)
+            ::close(fd);
+    }
+    EXPECT_EQ(reading.get().Error, QStringLiteral("It is a pipe, not a file."));
+    EXPECT_EQ(ReadRegularFileStart(QStringLiteral("/dev/zero"), 40).Error, QStringLiteral("It is a device, not a file."));
+}
+
 TEST(ReadRegularFile, AFileWithoutReadPermissionGivesTheSystemsReason)
 {
     if (::geteuid() == 0)

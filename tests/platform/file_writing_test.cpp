@@ -8,11 +8,15 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
+#include <functional>
 
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <grp.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -366,8 +370,8 @@ TEST_F(TFileWritingTest, AUsersFileOfTheTemporaryNameFormIsNeverRemoved)
     }
 }
 
-// A pipe, a socket or a device is no file to replace, named directly or through a link: the write is
-// refused with what it is, and it stays what it was.
+// A pipe, a socket or a device is no file to replace, named directly or through a link by the user: the
+// write is refused with what it is, and it stays what it was.
 TEST_F(TFileWritingTest, ATargetThatIsNoRegularFileIsRefusedWithWhatItIs)
 {
     const QString pipe = PathOf(QStringLiteral("pipe.olph"));
@@ -383,7 +387,6 @@ TEST_F(TFileWritingTest, ATargetThatIsNoRegularFileIsRefusedWithWhatItIs)
     const QString notPipe = QStringLiteral("It is a pipe, not a file.");
     const Case cases[] = {
         {"a pipe", pipe, TLinkAtName::Followed, notPipe},
-        {"a pipe at a derived name", pipe, TLinkAtName::Replaced, notPipe},
         {"a link to a pipe", linkToPipe, TLinkAtName::Followed, notPipe},
         {"a device", QStringLiteral("/dev/null"), TLinkAtName::Followed, QStringLiteral("It is a device, not a file.")},
     };
@@ -454,6 +457,109 @@ TEST_F(TFileWritingTest, AReplacedFileKeepsItsOwnerAndGroupOrLosesItsSetIdBits)
         EXPECT_EQ(now.st_mode & 07777, c.NewMode);
         ASSERT_TRUE(QFile::remove(target));
     }
+}
+
+// At a name the program derives (a backup, a recovery file), a pipe or a socket someone left is replaced
+// as a name, as a link is: it is never opened (a pipe nobody writes to would hold the write for ever).
+TEST_F(TFileWritingTest, APipeOrASocketAtADerivedNameIsReplacedAsANameWithoutOpeningIt)
+{
+    const QString name = PathOf(QStringLiteral("plan.olph_autosave"));
+    const QByteArray path = QFile::encodeName(name);
+    struct Case {
+        const char *Name;
+        std::function<void()> Plant;
+    };
+    const Case cases[] = {
+        {"a pipe", [&] { ASSERT_EQ(::mkfifo(path.constData(), 0666), 0); }},
+        {"a socket", [&] {
+             const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+             ASSERT_GE(fd, 0);
+             sockaddr_un address{};
+             address.sun_family = AF_UNIX;
+             ASSERT_LT(size_t(path.size()), sizeof(address.sun_path));
+             std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+             ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)), 0);
+             ::close(fd);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Plant();
+        EXPECT_TRUE(FileWriteProblem(name, TLinkAtName::Replaced).Ok());
+        const TFileWriteResult written = WriteFileAtomically(name, "recovered plan", {}, TLinkAtName::Replaced);
+        EXPECT_TRUE(written.Ok()) << written.Message.toStdString();
+        struct stat status {};
+        ASSERT_EQ(::lstat(path.constData(), &status), 0);
+        EXPECT_TRUE(S_ISREG(status.st_mode));
+        EXPECT_EQ(KavroTest::ReadFileBytes(name), QByteArray("recovered plan"));
+        ASSERT_TRUE(QFile::remove(name));
+    }
+}
+
+// A backup or recovery file takes the permissions and the group of the plan it copies, whatever the
+// umask and whatever an older copy had: a plan its owner keeps private is not readable by everyone
+// through its copies, and a copy is no less readable than its plan.
+TEST_F(TFileWritingTest, ACopyTakesThePermissionsAndGroupOfTheFileItCopies)
+{
+    const QString plan = PathOf(QStringLiteral("plan.olph"));
+    const QString backup = PathOf(QStringLiteral("plan BACKUP.olph"));
+    struct Case {
+        const char *Name;
+        mode_t Umask;
+        mode_t PlanMode;
+        int OlderBackupMode; ///< −1: none
+        mode_t Expected;
+    };
+    const Case cases[] = {
+        {"a private plan under the usual umask", 022, 0600, -1, 0600},
+        {"a private plan over a readable older backup", 022, 0600, 0644, 0600},
+        {"a group's plan under a strict umask", 077, 0640, -1, 0640},
+        {"a readable plan under a strict umask", 077, 0644, 0600, 0644},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.Name);
+        KavroTest::WriteFileBytes(plan, "plan");
+        ASSERT_EQ(::chmod(QFile::encodeName(plan).constData(), c.PlanMode), 0);
+        QFile::remove(backup);
+        if (c.OlderBackupMode >= 0) {
+            KavroTest::WriteFileBytes(backup, "older");
+            ASSERT_EQ(::chmod(QFile::encodeName(backup).constData(), mode_t(c.OlderBackupMode)), 0);
+        }
+        const mode_t before = ::umask(c.Umask);
+        const TFileWriteResult written = WriteFileAtomically(backup, "plan", {}, TLinkAtName::Replaced, plan);
+        ::umask(before);
+        ASSERT_TRUE(written.Ok()) << written.Message.toStdString();
+        struct stat status {};
+        ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &status), 0);
+        EXPECT_EQ(status.st_mode & 07777, c.Expected);
+    }
+
+    // The group goes with the permissions where the writer may give it: a member of the plan's group.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a plan of another group is made by the administrator";
+    constexpr gid_t SharedGroup = 4000;
+    constexpr uid_t Member = 65534;
+    ASSERT_EQ(::chmod(QFile::encodeName(Folder.path()).constData(), 0777), 0);
+    ASSERT_TRUE(QFile::remove(backup));
+    const QByteArray planPath = QFile::encodeName(plan);
+    ASSERT_EQ(::chown(planPath.constData(), Member, SharedGroup), 0);
+    ASSERT_EQ(::chmod(planPath.constData(), 0640), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const gid_t groups[] = {SharedGroup};
+        if (::setgroups(1, groups) != 0 || ::setgid(Member) != 0 || ::setuid(Member) != 0)
+            ::_exit(2);
+        ::umask(022);
+        ::_exit(WriteFileAtomically(backup, "plan", {}, TLinkAtName::Replaced, plan).Ok() ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    struct stat made {};
+    ASSERT_EQ(::stat(QFile::encodeName(backup).constData(), &made), 0);
+    EXPECT_EQ(made.st_gid, SharedGroup);
+    EXPECT_EQ(made.st_mode & 07777, mode_t(0640));
 }
 
 } // namespace FileWritingTest

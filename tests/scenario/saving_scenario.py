@@ -4,7 +4,14 @@ name is not UTF-8 (b"plan\\xff.olph", as an old disk or another system may leave
 a link at the plan's backup name to a file outside and a dangling link at its recovery file's name. The
 plan is opened from the command line and saved with Ctrl+S: it is saved under its very bytes, the backup
 link is replaced by the backup itself, the file outside is unchanged and nothing is created where the
-dangling link points. Screenshots go to <output folder>/saving_*.png.
+dangling link points.
+
+Then a second bundle, unpacked by a plain user, holds a plan named like one of the toolkit's own options and
+not UTF-8 (b"-style=plan\\xff\\xfe.olph"), with a pipe at its recovery file's lock; the data folder holds
+pipes at the settings files and at the untitled plan's recovery lock, and the runtime folder a pipe at the
+per-user lock. The program is started in the bundle's folder on the plan's relative name: it opens that
+plan, Ctrl+S saves it under its very bytes, and the window's close ends the program, each within a
+generous cap. Screenshots go to <output folder>/saving_*.png.
 
     saving_scenario.py <program> <output folder>
 
@@ -25,6 +32,7 @@ from scenario_driver import ScenarioError  # noqa: E402
 PLAN_FIXTURE = os.path.join(HERE, "..", "fixtures", "mainwindow", "oval_16.olph")
 PLAN_NAME = b"plan\xff.olph"
 UNTOUCHED = b"the user's own file, which no save may change\n"
+OPTION_LIKE_NAME = b"-style=plan\xff\xfe.olph"
 
 
 def check(condition, what):
@@ -110,6 +118,49 @@ class SavingScenario:
                         recent.append(name)
         check(recent, "the list of recent plans keeps the name's bytes")
         s.stop_program()
+        self.pipes_and_an_option_like_name(s)
+
+    def pipes_and_an_option_like_name(self, s):
+        work = os.fsencode(self.work)
+        bundle = os.path.join(work, b"bundle2")
+        data = os.path.join(work, b"data2")
+        os.makedirs(bundle)
+        os.makedirs(data)
+        plan = os.path.join(bundle, OPTION_LIKE_NAME)
+        shutil.copyfile(PLAN_FIXTURE, plan)
+        os.mkfifo(plan + b"_autosave.lock")
+        for name in (b"settings.dat", b"recent.dat", b"kavroplan.conf", b"dnd_msgs.dat", b"ws20.dat",
+                     b"custcols.dat", b"Untitled_Recovery.olph_autosave.lock"):
+            os.mkfifo(os.path.join(data, name))
+        instance_lock = os.path.join(os.fsencode(s.runtime), b"Kavrolph_by_Tarsk.lock")
+        if os.path.lexists(instance_lock):  # left by the first run, which was stopped
+            os.remove(instance_lock)
+        os.mkfifo(instance_lock)
+
+        s.start_program([OPTION_LIKE_NAME], os.fsdecode(data), log_name="saving_program_pipes.log", cwd=bundle)
+        main = s.wait_window("^-style=plan", timeout=60, min_size=(600, 400))
+        check(True, f"the plan named like a toolkit option opens from its relative name ({main.name!r})")
+        s.wait_idle(timeout=15)
+        s.screenshot("pipes_opened")
+        with open(plan, "rb") as f:
+            original = f.read()
+        s._xdotool("windowfocus", "--sync", main.id)
+        s.key("ctrl+a")
+        s.key("Delete")
+        s.key("ctrl+s")
+
+        def changed():
+            with open(plan, "rb") as f:
+                text = f.read()
+            return text.startswith(b"# DRELM Project File") and text != original
+
+        check(s.wait_for(changed, timeout=30), "Ctrl+S saves the plan under its own bytes within the cap")
+        names = sorted(os.listdir(bundle))
+        check(all(b"\xef\xbf\xbd" not in name for name in names), f"no look-alike name is made ({names})")
+        s.screenshot("pipes_saved")
+        sd.close_window(s, main)
+        code = s.wait_program_end(timeout=60)
+        check(code == 0, f"the window's close ends the program within the cap (exit code {code})")
 
 
 def main():

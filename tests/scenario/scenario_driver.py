@@ -200,11 +200,14 @@ class Session:
 
     # ---- the program ----
 
-    def start_program(self, arguments, data_dir, log_name='program.log'):
-        """Starts the program with its data folder at `data_dir`; its output goes to a log file."""
+    def start_program(self, arguments, data_dir, log_name='program.log', cwd=None):
+        """Starts the program with its data folder at `data_dir`, in the folder `cwd` (None: this one); its
+        output goes to a log file."""
         self.stop_program()
         self.log = open(os.path.join(self.output_dir, log_name), 'w')
-        self.process = subprocess.Popen([self.program] + list(arguments), env=self.env({'KAVROPLAN_DATA_DIR': data_dir}),
+        program = os.path.abspath(self.program) if cwd else self.program
+        self.process = subprocess.Popen([program] + list(arguments),
+                                        env=self.env({'KAVROPLAN_DATA_DIR': data_dir}), cwd=cwd,
                                         stdout=self.log, stderr=subprocess.STDOUT, start_new_session=True)
         return self.process
 
