@@ -500,10 +500,10 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     }
     if (piece) {
-        // With trains running a piece's route is what its "AR" line says, and no line means route 0 (the
-        // writer leaves it out then): a turntable placed from another position would otherwise open with
-        // its bridge turned to that position.
-        if (Options.TrainRunningMode && piece->ActiveRoute != 0)
+        // A plan's piece is set to the route its "AR" line says, and no line means route 0 (the writer
+        // leaves it out then): a turntable placed from another position would otherwise open with its
+        // bridge turned to that position. A copy carries the routes only while trains run.
+        if ((IsPlan() || Options.TrainRunningMode) && piece->ActiveRoute != 0)
             piece->SetRoute(0);
         FinishPiece(std::move(piece));
     }
@@ -647,13 +647,11 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
     } else if (PlanTextIs(key, "RP")) {
         Current->SetPropFlags(ParsePropFlags(PlanString(CutPlanField(rest, '|'))));
     } else if (PlanTextIs(key, "AR")) {
-        if (Options.TrainRunningMode) {
-            // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
-            const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
-            Current->SetRoute(route);
-            if (Current->ActiveRoute != route)
-                RouteLimited = true;
-        }
+        // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
+        const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
+        Current->SetRoute(route);
+        if (Current->ActiveRoute != route)
+            RouteLimited = true;
     } else if (PlanTextIs(key, "SP")) {
         ReadStartPointFields(rest, Junction, Sep);
         Current->PlaceAt(Junction);

@@ -37,7 +37,7 @@ struct TWriteFigure {
 /** Everything one plan text carries, gathered from the plan document. */
 struct TPlanWriteInput {
     bool WholePlan = true;                ///< false: a copied selection (no background, layers, preferences)
-    bool TrainRunningMode = false;        ///< active routes and trains are written
+    bool TrainRunningMode = false;        ///< a copied selection carries its pieces' active routes
     TBackgroundRec Background;            ///< written when whole and a file name is set
     TPoints Baseboard;                    ///< written when it has points
     TLayers Layers;                       ///< written when whole (none: one visible layer)
