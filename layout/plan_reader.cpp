@@ -276,7 +276,8 @@ private:
     bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
-    std::optional<double> StoredCheckValue; // the "# CS=" line's value (plan mode)
+    std::optional<double> StoredCheckValue; // the first "# CS=" line's value (plan mode)
+    bool CheckLineSeen = false;
     // The check value of the pieces read, summed in plan order as each piece is done with (while it is
     // still in the caches): the first CheckTermsTaken pieces are in CheckSum. A piece already summed
     // that lines change again (the holder of free accessory definitions made current anew) makes the
@@ -385,10 +386,13 @@ void TPlanTextReader::Line(QByteArrayView raw)
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
             Target.TrainLines.Append(line);
+            // The first check line is the plan's own; a later one stands before trains kept behind the
+            // check value they were saved with.
             bool ok = false;
             const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(stored))
+            if (!CheckLineSeen && ok && std::isfinite(stored))
                 StoredCheckValue = stored;
+            CheckLineSeen = true;
         } else if (PlanTextStarts(line, "# LO=")) {
             Target.TrainLines.Append(line); // the locomotives' order, kept with the train lines
         } else if (PlanTextStarts(line, "# -TL-")) {

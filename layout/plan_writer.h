@@ -47,7 +47,8 @@ struct TPlanWriteInput {
                                           ///< (made as it is written); otherwise as it is placed
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
-    QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
+    QStringList TrainLines;               ///< train and car lines (and the check lines of trains kept behind
+                                          ///< their own), written after the plan's check line when whole
     QStringList TrainsLeftOut;            ///< kept trains whose piece is no longer in the plan, by their vehicles
     TDefPrefsRec Preferences;             ///< the plan's preferences, written when whole
     QString Stamp;                        ///< the save stamp at the head (empty: one made of the clock)
