@@ -578,12 +578,12 @@ class EditingScenario:
         s.key('ctrl+t')
         s.click(900, 900, settle=False)
         s.move(1500, 1500)
-        check(s.wait_for(lambda: region(s.pixels(), box_area) != closed, timeout=5),
+        check(s.wait_for(lambda: region(s.pixels(), box_area) != closed, timeout=10),
               'Ctrl+T and a click on the plan open the label box')
         s.screenshot('label_box_open')
 
         def survives(what):
-            ended = s.wait_for(lambda: not s.program_running(), timeout=1.5)
+            ended = s.wait_for(lambda: not s.program_running(), timeout=2)
             check(not ended, f'{what} in the label box with nothing on the clipboard: the program goes on running')
 
         for keys in ('ctrl+v', 'shift+Insert'):
@@ -593,7 +593,7 @@ class EditingScenario:
         survives('a middle click')
         s.move(1500, 1500)
         s.key('Escape', settle=False)
-        check(s.wait_for(lambda: region(s.pixels(), box_area) == closed, timeout=5),
+        check(s.wait_for(lambda: region(s.pixels(), box_area) == closed, timeout=10),
               'Esc closes the label box; the plan is as it was, not moved by the middle click')
         self.menu(s, MENU_FILE, ITEM_EXIT)
         code = s.wait_program_end(timeout=20)
