@@ -3,7 +3,9 @@
  *  track: while the lines fit the track each train is tied to the piece it stands on, and the lines are
  *  made again for the track as it is now (the pieces' numbers and the check value), so that adding,
  *  deleting or reordering pieces keeps the trains. */
+#include <cstdint>
 #include <optional>
+#include <vector>
 
 #include <QStringList>
 
@@ -24,12 +26,32 @@ void TieKeptTrains(TKeptTrainLines &lines, const TRailway &plan);
 struct TKeptTrainsForTrack {
     TKeptTrainLines Lines;  ///< the lines to use, tied as the plan's were
     QStringList LeftOut;    ///< the trains left out, each named by its vehicles ("Diesel, Van")
-    bool Followed = false;  ///< the lines were made again for the track (every train was tied)
+    bool Followed = false;  ///< the tied trains were made again for the track: they come first, behind
+                            ///< a check line with the track's check value now
 };
 
-/** Returns the plan's kept train lines for the track as it is now. When every train is tied: one check
- *  line with the plan's check value, then each train with the number of its piece now. A train whose
- *  piece is no longer in the plan gets the piece number -1 with `keepMissing` (the trains reader then
- *  names it and leaves it out), or else is left out and named in LeftOut; the locomotives' order line
- *  goes when a train is left out. When a train is not tied, the lines as the plan keeps them. */
+/** Returns the plan's kept train lines for the track as it is now (the lines of KeptTrainsForTrack below,
+ *  with the plan's own). */
 TKeptTrainsForTrack KeptTrainsForTrack(const TRailway &plan, bool keepMissing);
+/** Returns kept train lines for the plan's track as it is now. When some train is tied: one check line
+ *  with the plan's check value, then each tied train with the number of its piece now, and the
+ *  locomotives' order line when every train is tied and none is left out; then the trains that are not
+ *  tied, as they are, each behind the check line it had. A tied train whose piece is no longer in the
+ *  plan gets the piece number -1 with `keepMissing` (the trains reader then names it and leaves it out),
+ *  or else is left out and named in LeftOut. When no train is tied, the lines as they are, behind a check
+ *  line without a value when their first train had none before it (so that they fit no track). */
+TKeptTrainsForTrack KeptTrainsForTrack(const TKeptTrainLines &kept, const TRailway &plan, bool keepMissing);
+
+/** Returns the train lines a plan file carries after the plan's own check line: the lines for the track,
+ *  without the check line before the tied trains when they were made again for the track (the file's own
+ *  check value stands for them); none without trains. */
+QStringList TrainLinesForFile(const TKeptTrainsForTrack &now);
+
+/** Returns the trains `chosen` (their numbers among the train lines, from 0, ascending) of kept lines: each
+ *  train line with its car lines, behind the check line it had (one line for a run of trains that had the
+ *  same; one without a value for trains that had none), tied as they were. */
+TKeptTrainLines KeptTrainsOnly(const TKeptTrainLines &kept, const std::vector<int32_t> &chosen);
+
+/** Appends the trains of `more` to `lines`, each behind the check line it had, tied as they were; other
+ *  lines of `more` (the locomotives' order) are left out. */
+void AppendKeptTrains(TKeptTrainLines &lines, const TKeptTrainLines &more);

@@ -69,8 +69,9 @@ QString WriteGapCodesLine(const TRail &piece);
 bool IsExtendablePiece(const TRail &piece);
 /** Returns the whole record of one piece as the plan writers emit it: the definition line, the
  *  attribute lines indented by two blanks, each ended by CR LF, and an empty line.
- *  @param wholePlan false for a copied selection, which carries no layer lines
- *  @param trainRunningMode train-running mode is on: the active route is written
+ *  @param wholePlan false for a copied selection, which carries no layer lines, and its pieces' routes
+ *         only in train-running mode
+ *  @param trainRunningMode train-running mode is on: a copied selection carries its pieces' routes
  *  @param state the write's state, which collects the textures of the accessory lines */
 QString WritePieceRecord(const TRail &piece, bool wholePlan, bool trainRunningMode, TPlanWriteState &state);
 

@@ -276,7 +276,8 @@ private:
     bool Broken = false;           // the text ended inside a record
     bool EndSeen = false;
     bool RouteLimited = false;     // an AR line named a route its piece does not have
-    std::optional<double> StoredCheckValue; // the "# CS=" line's value (plan mode)
+    std::optional<double> StoredCheckValue; // the first "# CS=" line's value (plan mode)
+    bool CheckLineSeen = false;
     // The check value of the pieces read, summed in plan order as each piece is done with (while it is
     // still in the caches): the first CheckTermsTaken pieces are in CheckSum. A piece already summed
     // that lines change again (the holder of free accessory definitions made current anew) makes the
@@ -385,10 +386,13 @@ void TPlanTextReader::Line(QByteArrayView raw)
             Done = true;
         } else if (PlanTextStarts(line, "# CS=")) {
             Target.TrainLines.Append(line);
+            // The first check line is the plan's own; a later one stands before trains kept behind the
+            // check value they were saved with.
             bool ok = false;
             const double stored = line.sliced(5).toByteArray().trimmed().toDouble(&ok);
-            if (ok && std::isfinite(stored))
+            if (!CheckLineSeen && ok && std::isfinite(stored))
                 StoredCheckValue = stored;
+            CheckLineSeen = true;
         } else if (PlanTextStarts(line, "# LO=")) {
             Target.TrainLines.Append(line); // the locomotives' order, kept with the train lines
         } else if (PlanTextStarts(line, "# -TL-")) {
@@ -500,10 +504,10 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     }
     if (piece) {
-        // With trains running a piece's route is what its "AR" line says, and no line means route 0 (the
-        // writer leaves it out then): a turntable placed from another position would otherwise open with
-        // its bridge turned to that position.
-        if (Options.TrainRunningMode && piece->ActiveRoute != 0)
+        // A plan's piece is set to the route its "AR" line says, and no line means route 0 (the writer
+        // leaves it out then): a turntable placed from another position would otherwise open with its
+        // bridge turned to that position. A copy carries the routes only while trains run.
+        if ((IsPlan() || Options.TrainRunningMode) && piece->ActiveRoute != 0)
             piece->SetRoute(0);
         FinishPiece(std::move(piece));
     }
@@ -647,13 +651,11 @@ bool TPlanTextReader::AttributeLine(QByteArrayView key, QByteArrayView rest)
     } else if (PlanTextIs(key, "RP")) {
         Current->SetPropFlags(ParsePropFlags(PlanString(CutPlanField(rest, '|'))));
     } else if (PlanTextIs(key, "AR")) {
-        if (Options.TrainRunningMode) {
-            // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
-            const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
-            Current->SetRoute(route);
-            if (Current->ActiveRoute != route)
-                RouteLimited = true;
-        }
+        // A route the piece does not have is set as SetRoute limits it; the plan counts as damaged.
+        const int32_t route = ReadPlanInteger(CutPlanField(rest, '|'));
+        Current->SetRoute(route);
+        if (Current->ActiveRoute != route)
+            RouteLimited = true;
     } else if (PlanTextIs(key, "SP")) {
         ReadStartPointFields(rest, Junction, Sep);
         Current->PlaceAt(Junction);

@@ -344,11 +344,10 @@ TPlanWriteInput GatherPlanWriteInput(const TRailway &plan, bool whole, TMarkerMo
     }
     if (whole) {
         // The kept trains as they stand on the track now: their pieces' numbers as they are now, and
-        // those whose piece is gone left out and named for the caller to tell.
+        // those whose piece is gone left out and named for the caller to tell. Trains that never fitted
+        // the track keep the check value they came with, so that they do not fit it after a save either.
         const TKeptTrainsForTrack now = KeptTrainsForTrack(plan, false);
-        for (const QString &trainLine : now.Lines.Lines())
-            if (!trainLine.startsWith(QLatin1String("# CS=")))
-                in.TrainLines.append(trainLine);
+        in.TrainLines = TrainLinesForFile(now);
         in.TrainsLeftOut = now.LeftOut;
     }
     return in;

@@ -37,7 +37,7 @@ struct TWriteFigure {
 /** Everything one plan text carries, gathered from the plan document. */
 struct TPlanWriteInput {
     bool WholePlan = true;                ///< false: a copied selection (no background, layers, preferences)
-    bool TrainRunningMode = false;        ///< active routes and trains are written
+    bool TrainRunningMode = false;        ///< a copied selection carries its pieces' active routes
     TBackgroundRec Background;            ///< written when whole and a file name is set
     TPoints Baseboard;                    ///< written when it has points
     TLayers Layers;                       ///< written when whole (none: one visible layer)
@@ -47,7 +47,8 @@ struct TPlanWriteInput {
                                           ///< (made as it is written); otherwise as it is placed
     std::vector<TWriteFigure> Figures;    ///< in drawing order
     TMarkerMode MarkerMode = TMarkerMode::AtTrackLayer;
-    QStringList TrainLines;               ///< train and car lines, written when whole in the simulation mode
+    QStringList TrainLines;               ///< train and car lines (and the check lines of trains kept behind
+                                          ///< their own), written after the plan's check line when whole
     QStringList TrainsLeftOut;            ///< kept trains whose piece is no longer in the plan, by their vehicles
     TDefPrefsRec Preferences;             ///< the plan's preferences, written when whole
     QString Stamp;                        ///< the save stamp at the head (empty: one made of the clock)

@@ -22,6 +22,7 @@
 #include "foundation/system_routines.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/kept_trains.h"
 #include "layout/plan_edit.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_file_state.h"
@@ -170,8 +171,8 @@ void TPlanCommands::SetWriter(TPlanFileWriter writer)
 }
 
 // The plan's text is made once per save. In the train-running mode the trains are written as they stand
-// now, straight from the rolling stock; trains the mode could not read stay as the plan kept their lines
-// (the rolling stock then holds none), so that a save never drops them.
+// now, straight from the rolling stock, and after them the trains the mode could not place, as the plan
+// kept their lines, so that a save never drops them.
 TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName links, const QString &permissionsOf)
 {
     const bool trainMode = Host.TrainMode();
@@ -179,13 +180,16 @@ TPlanSaveResult TPlanCommands::WriteFile(const QString &fileName, TLinkAtName li
         return Writer(Plan, fileName, trainMode);
     TPlanWriteInput input = GatherPlanWriteInput(Plan, true, TMarkerMode::AtTrackLayer, trainMode);
     TTrainsSection section;
-    if (trainMode && Trains && (Trains->Stock.TrainCount() > 0 || input.TrainLines.isEmpty())) {
+    if (trainMode && Trains) {
+        TKeptTrainLines notPlaced = Plan.KeptTrainLines();
+        AppendKeptTrains(notPlaced, Trains->LeftOut);
+        const TKeptTrainsForTrack now = KeptTrainsForTrack(notPlaced, Plan, false);
         section = TrainsSectionLines(Trains->Stock, Plan);
-        input.TrainLines = section.Lines;
-    } else {
-        // Kept trains whose piece was deleted are named before the file leaves them out.
-        ReportTrainsNotWritten(input.TrainsLeftOut);
+        input.TrainLines = section.Lines + TrainLinesForFile(now);
+        input.TrainsLeftOut = now.LeftOut;
     }
+    // Kept trains whose piece was deleted are named before the file leaves them out.
+    ReportTrainsNotWritten(input.TrainsLeftOut);
     const TPlanSaveResult result = SavePlanInput(input, fileName, links, permissionsOf);
     ReportTrainsNotWritten(section.NotWritten);
     return result;

@@ -38,18 +38,26 @@ bool RoutesDifferFromNewestStep(const TRailway &plan)
 
 } // namespace RunPlanEditsImpl
 
-QStringList TrainAndCarLines(const QStringList &lines)
+QStringList TrainRecords(const QStringList &lines)
 {
-    QStringList out;
-    for (const QString &line : lines)
-        if (!line.trimmed().startsWith(QLatin1Char('#')) && !line.trimmed().isEmpty())
-            out.append(line.trimmed());
-    return out;
+    QStringList records;
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (trimmed.startsWith(QLatin1Char('#')) || trimmed.isEmpty())
+            continue;
+        if (records.isEmpty() || trimmed.startsWith(QLatin1String("TTrain|")))
+            records.append(trimmed);
+        else
+            records.last() += QLatin1Char('\n') + trimmed;
+    }
+    records.sort();
+    return records;
 }
 
 bool StoreRunEnd(TRailway &plan, TKeptTrainLines lines, const QStringList &linesAtEntry, bool intoNewest)
 {
-    const bool trainsMoved = TrainAndCarLines(lines.Lines()) != TrainAndCarLines(linesAtEntry);
+    // The trains the mode could not place come back after the others: the order of the trains is no change.
+    const bool trainsMoved = TrainRecords(lines.Lines()) != TrainRecords(linesAtEntry);
     TPlanEdit edit(plan);
     edit.Plan().SetKeptTrainLines(std::move(lines));
     edit.Touch(TPlanPart::Trains);

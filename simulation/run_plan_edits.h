@@ -15,16 +15,17 @@ class TRailway;
 void ReplaceKeptTrainLines(TRailway &plan, TKeptTrainLines lines);
 
 /** Gives the plan back the trains as the mode leaves them: its kept train lines become `lines`. When their
- *  trains differ from `linesAtEntry` (the lines the mode took its trains from; check lines aside), or a
- *  turnout stands otherwise than in the newest undo step, the run's end is stored as an undo step of its
- *  own ("Train running"; with `intoNewest` it joins the newest step, which leaving stored already), so that
- *  undoing a later edit returns the trains and turnouts to where the run left them, and undoing this step
- *  to where they stood before. Otherwise the lines are kept without a step. @return whether a step was
- *  stored */
+ *  trains differ from `linesAtEntry` (the lines the mode took its trains from; check lines and the order of
+ *  the trains aside), or a turnout stands otherwise than in the newest undo step, the run's end is stored
+ *  as an undo step of its own ("Train running"; with `intoNewest` it joins the newest step, which leaving
+ *  stored already), so that undoing a later edit returns the trains and turnouts to where the run left
+ *  them, and undoing this step to where they stood before. Otherwise the lines are kept without a step.
+ *  @return whether a step was stored */
 bool StoreRunEnd(TRailway &plan, TKeptTrainLines lines, const QStringList &linesAtEntry, bool intoNewest);
 
-/** Returns the train and car lines of kept train lines, without the check and order lines. */
-QStringList TrainAndCarLines(const QStringList &lines);
+/** Returns the trains of kept train lines, each as its train line and car lines joined by line feeds, sorted;
+ *  without the check and order lines. */
+QStringList TrainRecords(const QStringList &lines);
 
 /** Places every plain piece (neither compound nor turntable) again from its start joint, so that the
  *  joint it was placed from becomes joint 0 as the running trains need; heights follow the links. */

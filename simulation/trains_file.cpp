@@ -434,7 +434,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             continue;
         ++trainNumber;
 
-        if (!checkText) {
+        if (!checkText || checkText->isEmpty()) {
             ReportStop("$RTS_TrainsNoCheckValue");
             result.Stopped = true;
             break;
@@ -463,6 +463,7 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             ReportStockMessage(QStringLiteral("train-piece-missing:%1").arg(trainNumber),
                                TranslateFormat(QStringLiteral("$RTS_TrainPieceMissing"), {trainName}),
                                TMsgDlgType::mtError);
+            result.TrainsLeftOut.push_back(trainNumber - 1);
             continue;
         }
         // The vehicles only refer to the pieces they stand on; placing them changes no piece of the plan.
@@ -526,11 +527,14 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
             ReportStockMessage(QStringLiteral("train-not-placed:%1").arg(trainNumber),
                                TranslateFormat(QStringLiteral("$RTS_TrainCannotBePlaced"), {trainName}),
                                TMsgDlgType::mtError);
+            result.TrainsLeftOut.push_back(trainNumber - 1);
             continue; // only the train line is used: its car lines are passed over as other lines
         }
         at += used;
-        if (train->Cars.empty())
+        if (train->Cars.empty()) {
+            result.TrainsLeftOut.push_back(trainNumber - 1);
             continue;
+        }
         // A train that overlaps one already standing (as trains that crashed into each other stand) is
         // kept: dropping it would lose what the user placed. It is selected, so that the user can move it
         // apart, and named by its vehicles.
@@ -542,6 +546,17 @@ TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &conte
         counts.Add(*train);
         context.Stock.AddTrain(std::move(train));
         ++result.TrainsAdded;
+    }
+
+    // The train reading stopped at, and every train after it, were not read.
+    if (result.Stopped) {
+        int32_t trains = 0;
+        for (const QString &line : lines) {
+            const QString trimmed = line.trimmed();
+            trains += !trimmed.startsWith(QLatin1Char('#')) && Fields(trimmed)[0] == TrainKeyword ? 1 : 0;
+        }
+        for (int32_t n = trainNumber - 1; n < trains; ++n)
+            result.TrainsLeftOut.push_back(n);
     }
 
     // The buttons come back in the order they had; a file whose trains were not all read keeps train order.

@@ -82,20 +82,25 @@ struct TTrainsRead {
     QStringList Missing;    ///< vehicles not found or not buildable, each once, sorted without regard to case
     QStringList Overlapping;///< the vehicle names of the trains kept and selected although they overlap another
     bool Stopped = false;   ///< reading stopped: the check value did not fit, was missing or a number did not convert
+    /** The trains of the lines that did not become trains, by their numbers among the train lines (from 0,
+     *  ascending): their piece is not in the plan, they cannot be placed, none of their vehicles was
+     *  built, or they came after reading stopped. */
+    std::vector<int32_t> TrainsLeftOut;
 };
 
 /**
  * Reads train lines as the plan reader kept them (a check line "# CS=" and the "TTrain" and "TRailcar"
  * lines) into trains of the collection. A train line first needs the last check value to equal the
  * plan's (as text, or within 0.005 at three decimals); a value that does not fit, a train before any
- * check line, or a number that does not convert stops reading with a message that the trains were not
- * loaded. A train whose piece is not in the plan, or that cannot be placed, is reported and left out
- * (its car lines are skipped). Each car is built from the library vehicle of the same name and part
- * number at the car line's scale on the train's track; a vehicle not found or whose data or gauge do not
- * fit is left out and listed once, sorted, in one notice at the end; a vehicle over its maximum count is
- * left out silently. A train that overlaps a train already standing or read (trains that crashed into
- * each other stand so) is kept with all its cars selected, so that the user can move it apart, and named
- * by its vehicles in one warning. Every train read starts with direction +1 and lead car 0; the cars of
+ * check line or behind one without a value, or a number that does not convert stops reading with a
+ * message that the trains were not loaded. A train whose piece is not in the plan, or that cannot be
+ * placed, is reported and left out (its car lines are skipped); the trains not read are listed in
+ * TrainsLeftOut, so that their lines can be kept. Each car is built from the library vehicle of the same
+ * name and part number at the car line's scale on the train's track; a vehicle not found or whose data or
+ * gauge do not fit is left out and listed once, sorted, in one notice at the end; a vehicle over its
+ * maximum count is left out silently. A train that overlaps a train already standing or read (trains that
+ * crashed into each other stand so) is kept with all its cars selected, so that the user can move it
+ * apart, and named by its vehicles in one warning. Every train read starts with direction +1 and lead car 0; the cars of
  * every other train end unselected. Messages go to the rolling-stock message sink.
  */
 TTrainsRead LoadTrains(const QStringList &lines, const TTrainsReadContext &context);

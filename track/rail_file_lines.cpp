@@ -608,7 +608,9 @@ void WritePieceAttributeLines(QByteArray &out, const TRail &piece, bool wholePla
         WriteMirrorLine(out, piece);
         out += LineEnd;
     }
-    if (trainRunningMode && piece.ActiveRoute > 0) {
+    // A plan keeps the routes its junctions are set to, in and out of the train-running mode; a copied
+    // selection carries them only while trains run, and is laid anew with the first routes otherwise.
+    if ((wholePlan || trainRunningMode) && piece.ActiveRoute > 0) {
         out += "  ";
         WriteActiveRouteLine(out, piece);
         out += LineEnd;

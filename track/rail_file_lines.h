@@ -116,7 +116,8 @@ void WriteAccessories(QByteArray &out, const TRail &piece, int32_t indent, int32
 /** Returns the attribute lines that follow a piece's start-point, height and gap lines in the plan
  *  file, each indented by two blanks and ended by CR LF: colour, layer (only when the whole plan is
  *  written), properties (never an empty line), accessories (own pieces and extendable pieces),
- *  mirror counterpart (own pieces) and, in train-running mode, the active route.
+ *  mirror counterpart (own pieces) and the active route when it is not the first (a copied selection
+ *  carries it only in train-running mode).
  *  @param extendable true for extendable track and road pieces, which write their accessories even
  *  when they come from a library */
 QString WritePieceAttributeLines(const TRail &piece, bool wholePlan, bool trainRunningMode, bool extendable,

@@ -1,6 +1,7 @@
 #pragma once
 /** @file kavro_application.h The application object: every exception that reaches the event loop is caught,
- *  reported with the start-up checkpoint code and the last system error, and the program goes on. */
+ *  reported with the start-up checkpoint code and the last system error, and the program goes on. The
+ *  guard every text box of the program pastes through. */
 #include <cerrno>
 
 #include <QApplication>
@@ -14,6 +15,13 @@ public:
      *  program. @return false for an event whose handler failed */
     bool notify(QObject *receiver, QEvent *event) override;
 };
+
+/** Makes every editable plain-text and rich-text box of the application refuse a paste whose clipboard data
+ *  holds no text: Ctrl+V, Shift+Insert and the other paste keys, and the middle button's paste of the
+ *  selection. The toolkit's text control reads past the end of data without any format, which a desktop
+ *  clipboard without an owner gives; such a paste would end the program. Line edits paste only text and
+ *  need no guard. Installed once on the application; later calls do nothing. */
+void GuardTextPastes();
 
 /** Runs a step of start-up, reporting an exception it throws as the event loop would; start-up then goes
  *  on with the next step. @return false when the step failed */

@@ -265,6 +265,8 @@ std::unique_ptr<TProgramWindows> CreateProgramWindows(const TCommandLine &comman
                                                       TWindowBuilding building)
 {
     auto program = std::make_unique<TProgramWindows>();
+    // Every text box the user can type into belongs to these windows or to the dialogs they open.
+    GuardTextPastes();
     RunReported([&] {
         program->MainWindow = std::make_unique<TForm_Main>(commandLine, shiftHeld);
         if (!program->MainWindow->Terminated()) {

@@ -347,14 +347,14 @@ void TTrainMode::LoadTrainsOfPlan()
         ReplaceKeptTrainLines(plan, std::move(now.Lines));
     const QStringList lines = plan.KeptTrainLines().Lines();
     LinesAtEntry = lines;
+    running.LeftOut.clear();
     if (lines.size() <= 1)
         return;
     const TTrainsRead read =
         LoadTrains(lines, TTrainsReadContext{plan, TrackLibraries().LibraryParts, running.Vehicles, running.Stock});
-    // Trains that could not be read stay with the plan as they were, for a save to keep them.
-    if (read.Stopped && running.Stock.TrainCount() == 0)
-        return;
-    // The trains now live in the rolling stock; a save in the mode writes them from there.
+    // The trains now live in the rolling stock, and those that could not be read stay with the mode as the
+    // plan kept them; a save in the mode writes both, and leaving gives both back to the plan.
+    running.LeftOut = KeptTrainsOnly(plan.KeptTrainLines(), read.TrainsLeftOut);
     ReplaceKeptTrainLines(plan, TKeptTrainLines());
     if (running.Stock.TrainCount() == 0)
         return;
@@ -489,7 +489,9 @@ void TTrainMode::LeaveTrainRunningMode()
     plan.PairChecksOff = true;
     plan.ReconnectAll(false);
     plan.PairChecksOff = false;
-    // The trains as the run left them; lines the mode could not read stay when no train replaces them.
+    // The trains as the run left them, and after them those the mode could not place, as the plan kept
+    // them; lines the mode never read (a plan without trains keeps its check line) stay when no train
+    // replaces them.
     TKeptTrainLines kept = plan.KeptTrainLines();
     if (!trainLines.isEmpty()) {
         kept.clear();
@@ -497,6 +499,8 @@ void TTrainMode::LeaveTrainRunningMode()
             kept.Append(line.toUtf8());
         TieKeptTrains(kept, plan); // so that they follow the track's edits until the mode opens again
     }
+    AppendKeptTrains(kept, Window.TrainRunning().LeftOut);
+    Window.TrainRunning().LeftOut.clear();
     // Undo returns to the run's end; a plan saved in the mode holds it already and stays saved.
     if (StoreRunEnd(plan, std::move(kept), LinesAtEntry, layoutStep) && saved && !layoutStep)
         wiring->PlanCommands().Saved = true;
@@ -566,6 +570,7 @@ void TTrainMode::PlanReplaced(bool opened)
     stock.FreeBackup();
     stock.Clear();
     stock.ClearUndo();
+    Window.TrainRunning().LeftOut.clear();
     if (opened) {
         CheckSimulationTracks();
         LoadTrainsOfPlan();

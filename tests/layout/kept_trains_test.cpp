@@ -105,4 +105,34 @@ TEST_F(TKeptTrainsTest, LinesThatDidNotFitTheTrackStayAsTheyAre)
     EXPECT_EQ(now.Lines, Plan->KeptTrainLines());
 }
 
+// Trains that fit the track kept before a train that never did (as the train-running mode gives back the
+// trains it placed and, after them, one it could not): the tied ones follow an edit, the other stays as it
+// came, behind the check value it came with.
+TEST_F(TKeptTrainsTest, TiedTrainsFollowAndATrainThatNeverFittedStaysBehindItsCheckValue)
+{
+    KeepTrains();
+    const QStringList unfit = {QStringLiteral("# CS=12345.678"), QStringLiteral("TTrain||||1|1|2|0|7"),
+                               QStringLiteral("  TRailcar|Crane|D4|87|0|1|1")};
+    TKeptTrainLines lines;
+    for (const QString &line : Plan->KeptTrainLines().Lines().mid(0, 6) + unfit)
+        lines.Append(line.toUtf8());
+    std::vector<uint64_t> ties = Plan->KeptTrainLines().Ties();
+    ASSERT_EQ(ties.size(), 2u);
+    ties.push_back(0);
+    lines.SetTies(ties);
+    Plan->SetKeptTrainLines(lines);
+    Plan->RemoveRail(0);
+    Plan->PushUndo();
+
+    const TKeptTrainsForTrack now = KeptTrainsForTrack(*Plan, false);
+    ASSERT_TRUE(now.Followed);
+    EXPECT_TRUE(now.LeftOut.isEmpty());
+    EXPECT_EQ(now.Lines.Lines(),
+              QStringList({CheckLine(), QStringLiteral("TTrain||||2|1|0|0|12.5"), QStringLiteral("  TRailcar|Loco|A1|87|0|1|1"),
+                           QStringLiteral("  TRailcar|Van|B2|87|0|1|1"), QStringLiteral("TTrain||||1|1|2|0|40.125"),
+                           QStringLiteral("  TRailcar|Tank|C3|87|0|1|1")}) +
+                  unfit);
+    EXPECT_EQ(now.Lines.Ties(), ties);
+}
+
 } // namespace KeptTrainsTest

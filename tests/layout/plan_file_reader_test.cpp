@@ -328,26 +328,29 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 }
 
-// With trains running the bridge of a turntable opens where it was saved, also at position 0, which
-// the file leaves unsaid; without trains it lies at the position the table was placed from.
-TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSavedWithTrainsRunning)
+// The bridge of a turntable opens where it was saved, also at position 0, which the file leaves unsaid, in
+// and out of the train-running mode: a file without a route line opens with the bridge at position 0,
+// though the table was placed from another.
+TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSaved)
 {
     const QString table = QStringLiteral("TTurntableRail|DS 8|7280|150|180|8||3|0|0\n  SP|800|0|90|0\n");
     const QString path = PathOf(QStringLiteral("table.olph"));
     for (const int32_t bridge : {0, 5, 3}) {
         SCOPED_TRACE(bridge);
         WriteBytes(path, (PlanFileHeader + QStringLiteral("\n\nV=2.0.2\n\n") + table + PlanEndLine + QStringLiteral("\n")).toUtf8());
-        ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, false)).Ok);
-        ASSERT_EQ(Plan->RailCount(), 1);
-        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 3);
+        for (const bool running : {false, true}) {
+            ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, running)).Ok);
+            ASSERT_EQ(Plan->RailCount(), 1);
+            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 0) << (running ? "trains running" : "editing");
+        }
         Plan->GetRail(0)->SetRoute(bridge);
         ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
-        for (int round = 0; round < 2; ++round) {
-            ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, true)).Ok);
+        for (const bool running : {false, true, false}) {
+            ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, running)).Ok);
             ASSERT_EQ(Plan->RailCount(), 1);
-            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << "round " << round;
+            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << (running ? "trains running" : "editing");
             EXPECT_EQ(Plan->ReadRail(0).StartJoint, 3);
-            ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
+            ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
         }
     }
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();

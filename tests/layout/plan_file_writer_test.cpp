@@ -505,10 +505,10 @@ TEST_F(TPlanFileTest, LayersAndBackgroundRoundTripWithoutWindows)
     EXPECT_EQ(other.Background().FileName, QString());
 }
 
-// Whether train-running mode is on is given to each read and write: only then are active routes read
-// and written and the trains list kept from before the read. The trains are written in both, so that a
-// plan saved outside the mode keeps them.
-TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
+// Whether train-running mode is on is given to each read and write: only then is the trains list kept from
+// before the read. Active routes and the trains are read and written in both, so that a plan saved
+// outside the mode keeps them.
+TEST_F(TPlanFileTest, RoutesAndTrainsAreReadAndWrittenInAndOutOfTrainRunningMode)
 {
     const QString train = QStringLiteral("TTrain||||1|0|0|0|0");
     const QString car = QStringLiteral("  TRailcar|Loco|1|87|0|0|0");
@@ -522,14 +522,14 @@ TEST_F(TPlanFileTest, TrainRunningModeReadsAndWritesRoutesAndTrains)
         kept.Append("# kept");
         Plan->SetKeptTrainLines(kept);
         ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, source, running)).Ok);
-        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 2 : 0);
+        EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 2);
         EXPECT_EQ(Plan->KeptTrainLines().Lines().contains(QStringLiteral("# kept")), running);
         EXPECT_TRUE(Plan->KeptTrainLines().Lines().contains(train));
 
         const QString path = PathOf(QStringLiteral("saved.olph"));
         ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
         const QStringList lines = PlainLines(path);
-        EXPECT_EQ(lines.contains(QStringLiteral("  AR|2")), running);
+        EXPECT_TRUE(lines.contains(QStringLiteral("  AR|2")));
         EXPECT_TRUE(lines.contains(train));
         EXPECT_TRUE(lines.contains(car));
     }

@@ -501,4 +501,55 @@ TEST_F(TRunSessionTest, TheScreenSaverIsHeldOffWhileThePowerIsOn)
     }
 }
 
+// A locomotive throws a turnout in a run, and the plan is saved with Ctrl+S in the mode or after Ctrl+Q left
+// it: the plan opened again from the file, for editing and then in the mode, shows the turnout as the run
+// left it.
+TEST_F(TRunSessionTest, ATurnoutSetInARunIsSavedInAndAfterTheMode)
+{
+    for (const bool savedInTheMode : {true, false}) {
+        SCOPED_TRACE(savedInTheMode ? "saved in the mode" : "saved after leaving the mode");
+        ProgramRunMode().Leave();
+        Program.reset();
+        StockTest::TTrack track;
+        const StockTest::TTurnoutTrack laid(track);
+        TStraightArrowRail *turnout = laid.Turnout;
+        TStraightRail *branch = laid.Branch;
+        if (!StartInMode([&](TRailway &plan) { plan.AppendRails(std::move(track.Pieces)); }))
+            GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+        Settings.AutoThrowSwitches = true;
+        SavePlanAs(*Main, QStringLiteral("thrown.olph"));
+        const int32_t index = Main->Railway().IndexOfRail(turnout);
+        ASSERT_GE(index, 0);
+        LayLoco(branch, 40, QStringLiteral("Diesel"));
+        bool started = false;
+        PowerOnFor(3000, [&] {
+            if (!started) {
+                started = true;
+                DragThrottleUp(60);
+            }
+            return Main->Railway().ReadRail(index).ActiveRoute == 1;
+        });
+        ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "the locomotive threw the turnout";
+
+        if (savedInTheMode)
+            QTest::keyClick(Main, Qt::Key_S, Qt::ControlModifier);
+        QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
+        QApplication::processEvents();
+        ASSERT_FALSE(ProgramRunMode().On());
+        if (!savedInTheMode)
+            QTest::keyClick(Main, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(Files().Saved);
+
+        Main = &QuitAndOpen(*Main, QStringLiteral("thrown.olph"));
+        ASSERT_EQ(Main->Railway().RailCount(), 4);
+        EXPECT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "opened for editing";
+        ASSERT_TRUE(EnterMode());
+        Box.DefaultAnswer = mrNo;
+        Host.OpenNames.push_back(PathOf(QStringLiteral("thrown.olph")));
+        ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Open1")));
+        ASSERT_EQ(Main->Railway().RailCount(), 4);
+        EXPECT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "opened in the mode";
+    }
+}
+
 } // namespace RunSessionTest

@@ -1,6 +1,7 @@
 // A save in the train-running mode writes the trains from their owner, the rolling stock, as they stand;
 // train lines the mode could not read (the rolling stock then holds none) stay in the file as the plan
-// kept them, so that a save never drops trains the user placed.
+// kept them, behind the check value they came with, so that a save never drops trains the user placed
+// nor makes them fit a track they did not fit.
 #include <gtest/gtest.h>
 
 #include "commands_fixture.h"
@@ -41,11 +42,7 @@ TEST_F(TSaveWithTrainsTest, TrainLinesTheModeCouldNotReadStayInTheSavedFile)
 
     TRailway again;
     ASSERT_TRUE(LoadPlanFromFile(again, files.FileName, false).Ok);
-    // The check value is written afresh for the tracks as they are; the train lines follow it unchanged.
-    const QStringList read = again.KeptTrainLines().Lines();
-    ASSERT_EQ(read.size(), unread.size());
-    EXPECT_TRUE(read.front().startsWith(QLatin1String("# CS=")));
-    EXPECT_EQ(read.mid(1), unread.mid(1));
+    EXPECT_EQ(again.KeptTrainLines().Lines(), unread);
 }
 
 } // namespace SaveWithTrainsTest

@@ -3,8 +3,10 @@
 // they stood, whether the trains came from the file or from leaving the mode. Undo after a run returns to
 // where the run left the trains; the straight under a train cut in two, converted to flexible track and that
 // split in two, or cut and pasted back, keeps the train where it stood; a pasted copy of it carries no train.
+// A train the mode cannot place on the track left after a deletion stays with the plan and its file.
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <random>
 #include <vector>
 
@@ -292,6 +294,84 @@ TEST_F(TTrainsKeptThroughEditsTest, UndoAfterARunKeepsTheTrainsWhereTheRunLeftTh
     Main = &QuitAndOpen(*Main, QStringLiteral("run.olph"), QSize(1600, 1000));
     SCOPED_TRACE("the saved plan");
     ExpectTrainsOnEntry(runEnd);
+}
+
+// A straight under the diesel's train, not the one its locomotive stands on, clicked and deleted outside the
+// mode: entering names the train once, as it cannot be placed. Ctrl+S in the mode keeps it in the file;
+// leaving stores no step, so the user's next Ctrl+Z brings the straight back, and the mode entered again
+// finds the train where it stood. The plan opened again from the file still has the train, which cannot be
+// placed there.
+/** The demo plan's trains with the program's texts in English, as a new user reads them. */
+class TTrainLeftOutTest : public TTrainsKeptThroughEditsTest {
+protected:
+    void SetUp() override
+    {
+        TTrainsKeptThroughEditsTest::SetUp();
+        SetLanguageProgramFolder(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"));
+    }
+    void TearDown() override
+    {
+        TTrainsKeptThroughEditsTest::TearDown();
+        ResetTranslation();
+        ResetLanguageChoice();
+    }
+    static void InEnglish()
+    {
+        TranslationTables().FillLanguageList();
+        EXPECT_TRUE(SwitchLanguage(2));
+    }
+};
+
+TEST_F(TTrainLeftOutTest, ATrainTheModeCannotPlaceIsSavedAndItsEntryStoresNoStep)
+{
+    StartOnTheDemoPlan();
+    InEnglish();
+    const TRailcar *locomotive = CarNamed(QStringLiteral("Diesel"));
+    ASSERT_NE(locomotive, nullptr);
+    const std::vector<TCoord> where = VehicleCentres();
+    TRailway &plan = Main->Railway();
+    int32_t straight = -1;
+    for (const int32_t under : StraightsUnderTheDiesel())
+        if (&plan.ReadRail(under) != locomotive->Train->GetCar(0)->Rail)
+            straight = under;
+    ASSERT_GE(straight, 0) << "a straight under the train beside the locomotive's";
+    LeaveTheMode();
+    SavePlanAs(*Main, QStringLiteral("left.olph"));
+    ClickStraight(straight);
+    const int32_t pieces = plan.RailCount();
+    Key(Qt::Key_Delete);
+    ASSERT_EQ(plan.RailCount(), pieces - 1);
+    const int32_t steps = plan.UndoTop();
+    // Messages that name the diesel's train, shown while `entered` runs.
+    const auto namingTheDiesel = [this](const std::function<void()> &entered) {
+        Box.Shown.clear();
+        entered();
+        int32_t naming = 0;
+        for (const TMessageRequest &shown : Box.Shown)
+            naming += shown.Message.contains(QStringLiteral("Diesel")) ? 1 : 0;
+        return naming;
+    };
+
+    EXPECT_EQ(namingTheDiesel([this] { EnterOnTheTestsClock(*Main); }), 1);
+    EXPECT_EQ(Stock().TrainCount(), 1) << "the tank locomotive's train runs";
+    Key(Qt::Key_S, Qt::ControlModifier);
+    ASSERT_TRUE(PlanFiles(*Main).Saved);
+    LeaveTheMode();
+    EXPECT_EQ(plan.UndoTop(), steps) << "entering and leaving the mode stored no step";
+    EXPECT_FALSE(ClosingAsks(*Main)) << "the plan saved in the mode is unchanged";
+    Key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(plan.RailCount(), pieces) << "the next Ctrl+Z brings the straight back";
+    {
+        SCOPED_TRACE("the straight back");
+        ExpectTrainsOnEntry(where);
+    }
+
+    Box.DefaultAnswer = mrNo;
+    Main = &QuitAndOpen(*Main, QStringLiteral("left.olph"), QSize(1600, 1000));
+    InEnglish();
+    EXPECT_EQ(Main->Railway().RailCount(), pieces - 1);
+    EXPECT_EQ(namingTheDiesel([this] { EnterOnTheTestsClock(*Main); }), 1) << "the file keeps the diesel's train";
+    EXPECT_EQ(Stock().TrainCount(), 1);
 }
 
 // In the mode, Edit › Undo after a run puts the trains back where the run found them and Redo where it

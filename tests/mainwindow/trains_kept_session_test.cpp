@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTest>
 #include <QToolButton>
 
@@ -22,8 +23,11 @@
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/plan_edit.h"
+#include "layout/plan_envelope.h"
+#include "layout/plan_reader.h"
 #include "layout/railway.h"
 #include "layout/ui/library_panel.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/train_mode.h"
@@ -334,6 +338,71 @@ TEST_F(TTrainsKeptSessionTest, TrainsStandingOnEachOtherInAPlanFileAreKeptAndSav
     TForm_Main &again = Reopen(main, QStringLiteral("crashed.olph"));
     EnterMode(again);
     ExpectBothKept(again);
+}
+
+// A plan file whose trains do not fit its track (their check value is another track's): entering the mode
+// says that they were not loaded and that the plan keeps them, and loads none. Saved with Ctrl+S, in the
+// mode or for editing, the file keeps them as they came, behind their own check value: opened again (the
+// plan's own check value still agreeing with its track), they still do not fit and are not loaded.
+TEST_F(TTrainsKeptSessionTest, TrainsThatDoNotFitTheTrackAreSavedAsTheyCame)
+{
+    TForm_Main *main = &StartAfresh();
+    LayLine(*main);
+    EnterMode(*main);
+    ClickPiece(*main, 0);
+    ClickVehicle(*main, "KV-G10");
+    ASSERT_EQ(main->TrainRunning().Stock.TrainCount(), 1) << ShownText();
+    SavePlanAs(*main, QStringLiteral("fits.olph"));
+    LeaveMode(*main);
+    // The plan's text with another check value, as a plain plan file.
+    QFile saved(PathOf(QStringLiteral("fits.olph")));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    QStringList lines = PlanTextLines(saved.readAll());
+    ASSERT_TRUE(DecipherPlanBody(lines, true));
+    const QStringList checks = lines.filter(QRegularExpression(QStringLiteral("^# CS=")));
+    ASSERT_EQ(checks.size(), 1);
+    lines.replace(lines.indexOf(checks.front()), QStringLiteral("# CS=12345.678"));
+    const QByteArray unfit = lines.join(QStringLiteral("\r\n")).toUtf8();
+    const QString path = PathOf(QStringLiteral("unfit.olph"));
+    const auto keptIn = [](const QString &file) {
+        TRailway read;
+        EXPECT_TRUE(LoadPlanFromFile(read, file, false).Ok);
+        return read.KeptTrainLines().Lines();
+    };
+    QStringList trains;
+
+    for (const bool inTheMode : {true, false}) {
+        SCOPED_TRACE(inTheMode ? "saved in the mode" : "saved for editing");
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(unfit);
+        file.close();
+        trains = keptIn(path);
+        ASSERT_EQ(trains.size(), 3) << "the check line, the van's train and car lines";
+        ASSERT_EQ(trains.front(), QStringLiteral("# CS=12345.678"));
+
+        Box.DefaultAnswer = mrNo;
+        main = &Reopen(*main, QStringLiteral("unfit.olph"));
+        if (inTheMode) {
+            EnterMode(*main);
+            EXPECT_EQ(Shown(), QStringList{Translate(QStringLiteral("$RTS_TrainsDoNotFit"))});
+            EXPECT_EQ(main->TrainRunning().Stock.TrainCount(), 0);
+        }
+        QTest::keyClick(main, Qt::Key_S, Qt::ControlModifier);
+        ASSERT_TRUE(main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->PlanCommands().Saved);
+        if (inTheMode)
+            LeaveMode(*main);
+        EXPECT_EQ(keptIn(path), trains) << "the file keeps the train lines as they came";
+
+        main = &QuitAndOpen(*main, QStringLiteral("unfit.olph"), QSize(1280, 800));
+        EXPECT_TRUE(Shown().isEmpty()) << "the saved file opens without a word: " << ShownText();
+        InEnglish();
+        Box.Shown.clear();
+        EnterMode(*main);
+        EXPECT_EQ(Shown(), QStringList{Translate(QStringLiteral("$RTS_TrainsDoNotFit"))});
+        EXPECT_EQ(main->TrainRunning().Stock.TrainCount(), 0) << "the trains are not loaded where they may not stand";
+        LeaveMode(*main);
+    }
 }
 
 // A plan whose train runs on a vehicle the user's libraries no longer hold: entering the mode names the

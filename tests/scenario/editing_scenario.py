@@ -10,7 +10,9 @@ every way (Esc, right click, OK in the properties, the cursor button), selects t
 by an angle typed into the rotate dialog, saves the plan and quits; the program is started again on the
 file, and the plan it read back is saved once more and compared. A third start lays three straights from
 the palette, picks the joint between the first two by its height label and raises it with "."; Ctrl+Z,
-Delete and File > New each follow such a pick, and the program goes on running through all three.
+Delete and File > New each follow such a pick, and the program goes on running through all three; on the
+new plan a label box opened with Ctrl+T takes Ctrl+V, Shift+Insert and a middle click with nothing on the
+clipboard, and the program goes on running.
 Screenshots of every step go to <build>/test-output/scenario/editing_*.png.
 
     editing_scenario.py <program> <output folder>
@@ -564,6 +566,35 @@ class EditingScenario:
         still_running('File > New after a pick')
         s.screenshot('pick_new_plan')
         check(region(s.pixels(), label_area) != region(shown, label_area), 'the new plan shows no label there')
+
+        # A label on the new plan: nothing owns the clipboard of this X server, and the paste keys and the
+        # middle button in the label box paste nothing; the program goes on running. (The box's caret
+        # blinks: only whether the box is there is compared.)
+        box_area = (880, 860, 1010, 940)
+        self.focus(s)
+        s.move(1500, 1500)
+        s.wait_idle()
+        closed = region(s.pixels(), box_area)
+        s.key('ctrl+t')
+        s.click(900, 900, settle=False)
+        s.move(1500, 1500)
+        check(s.wait_for(lambda: region(s.pixels(), box_area) != closed, timeout=10),
+              'Ctrl+T and a click on the plan open the label box')
+        s.screenshot('label_box_open')
+
+        def survives(what):
+            ended = s.wait_for(lambda: not s.program_running(), timeout=2)
+            check(not ended, f'{what} in the label box with nothing on the clipboard: the program goes on running')
+
+        for keys in ('ctrl+v', 'shift+Insert'):
+            s.key(keys, settle=False)
+            survives(keys)
+        s.click(905, 900, button=2, settle=False)
+        survives('a middle click')
+        s.move(1500, 1500)
+        s.key('Escape', settle=False)
+        check(s.wait_for(lambda: region(s.pixels(), box_area) == closed, timeout=10),
+              'Esc closes the label box; the plan is as it was, not moved by the middle click')
         self.menu(s, MENU_FILE, ITEM_EXIT)
         code = s.wait_program_end(timeout=20)
         check(code == 0, f'the program ends without an error (exit code {code})')

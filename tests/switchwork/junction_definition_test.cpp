@@ -45,7 +45,6 @@ protected:
         TPlanReadOptions options;
         options.Mode = TPlanReadMode::Library;
         options.LibraryMetrics = H0();
-        options.TrainRunningMode = true; // active routes are read only while trains run
         TPlanReadTarget target;
         const TPlanReadResult result = ReadPlanLines(text.split(QStringLiteral("\r\n")), options, target);
         EXPECT_TRUE(result.Ok) << result.Error.toStdString();

@@ -1,6 +1,7 @@
 #include "track/rail_file_lines.h"
 
 #include <cmath>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,9 @@ TEST_F(TRailFileLines, LibraryPiecesWriteAccessoriesOnlyWhenExtendable)
     Fill(rail);
     rail.LibraryRef = QStringLiteral("lib#7");
     const QString head = QStringLiteral("  RC|0000FF\r\n  L#|2\r\n  RP|[TaO][CO]\r\n");
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State), head);
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, true, State), head + GoldenAccessories);
+    const QString route = QStringLiteral("  AR|1\r\n");
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State), head + route);
+    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, true, State), head + GoldenAccessories + route);
 }
 
 TEST_F(TRailFileLines, SingleLines)
@@ -91,8 +93,14 @@ TEST_F(TRailFileLines, SingleLines)
     rail.SetMirrorLibrary(QString(QChar(0)) + QChar(9));
     EXPECT_EQ(WriteMirrorLine(rail), QStringLiteral("IR|Left|7"));
     rail.SetRoute(3);
-    EXPECT_EQ(WritePieceAttributeLines(rail, true, false, false, State).contains(QStringLiteral("AR|")), false);
     EXPECT_EQ(WriteActiveRouteLine(rail), QStringLiteral("AR|3"));
+    // A plan keeps its routes in and out of the train-running mode; a copied selection only in the mode.
+    for (const auto &[whole, running, written] : {std::tuple{true, false, true}, std::tuple{true, true, true},
+                                                  std::tuple{false, false, false}, std::tuple{false, true, true}}) {
+        SCOPED_TRACE(testing::Message() << (whole ? "plan" : "copy") << (running ? ", trains running" : ""));
+        EXPECT_EQ(WritePieceAttributeLines(rail, whole, running, false, State).contains(QStringLiteral("  AR|3\r\n")),
+                  written);
+    }
 }
 
 TEST_F(TRailFileLines, RecordFieldsAndTags)

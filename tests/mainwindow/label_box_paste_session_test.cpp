@@ -1,0 +1,123 @@
+// The label box on the real main window: Ctrl+T and a click on the plan open it, and a paste key there with
+// nothing on the clipboard leaves the text as it was and the program running; text on the clipboard is
+// pasted. A desktop clipboard without an owner gives data without any format, which the test puts on the
+// clipboard itself. The font-size box beside it, a line edit, takes the same keys.
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMimeData>
+#include <QTest>
+
+#include "session_fixture.h"
+#include "mainwindow/ui/inplace_text_box.h"
+#include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/plan_view_widget.h"
+
+namespace LabelBoxPasteSessionTest {
+
+using namespace CommandsTest;
+
+class TLabelBoxPasteTest : public TProgramSessionTest {
+protected:
+    void TearDown() override
+    {
+        QGuiApplication::clipboard()->clear();
+        TProgramSessionTest::TearDown();
+    }
+    /** Ctrl+T on the plan view and a click on the plan: the label box opens there. */
+    static TInplaceTextBox *OpenLabelBox(TForm_Main &main)
+    {
+        main.activateWindow();
+        main.PaintBox()->setFocus();
+        QTest::keyClick(main.windowHandle(), Qt::Key_T, Qt::ControlModifier);
+        QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
+        QApplication::processEvents();
+        TInplaceTextBox *box = main.PaintBox()->TextBox();
+        return box && !box->isHidden() && box->hasFocus() ? box : nullptr;
+    }
+};
+
+// Data without any format, as a clipboard without an owner gives it.
+void NoOwner()
+{
+    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+}
+
+TEST_F(TLabelBoxPasteTest, APasteKeyInTheLabelBoxPastesOnlyText)
+{
+    struct TCase {
+        const char *Name;
+        std::function<void()> Fill;
+        QKeyCombination Keys;
+        QString Pasted;
+    };
+    const std::vector<TCase> cases = {
+        {"no owner, Ctrl+V", NoOwner, Qt::CTRL | Qt::Key_V, QString()},
+        {"no owner, Shift+Insert", NoOwner, Qt::SHIFT | Qt::Key_Insert, QString()},
+        {"emptied, Ctrl+V", [] { QGuiApplication::clipboard()->clear(); }, Qt::CTRL | Qt::Key_V, QString()},
+        {"a copied plan only, Ctrl+V",
+         [] {
+             auto *data = new QMimeData;
+             data->setData(QStringLiteral("application/x-kavroplan-olph-cbdfmt-2"), "plan");
+             QGuiApplication::clipboard()->setMimeData(data);
+         },
+         Qt::CTRL | Qt::Key_V, QString()},
+        {"text, Ctrl+V", [] { QGuiApplication::clipboard()->setText(QStringLiteral("Platform 2")); },
+         Qt::CTRL | Qt::Key_V, QStringLiteral("Platform 2")},
+        {"text, Shift+Insert", [] { QGuiApplication::clipboard()->setText(QStringLiteral("Yard")); },
+         Qt::SHIFT | Qt::Key_Insert, QStringLiteral("Yard")},
+    };
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    for (const TCase &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TInplaceTextBox *box = OpenLabelBox(main);
+        ASSERT_NE(box, nullptr) << "the label box is open and has the keys";
+        QTest::keyClicks(box, QStringLiteral("A"));
+        c.Fill();
+        QTest::keyClick(main.windowHandle(), c.Keys.key(), c.Keys.keyboardModifiers());
+        QApplication::processEvents();
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("A") + c.Pasted);
+        EXPECT_FALSE(box->isHidden());
+        if (c.Pasted.isEmpty()) {
+            // Nor does the box's context menu offer a paste.
+            const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+            const QAction *paste = menu->findChild<QAction *>(QStringLiteral("edit-paste"));
+            ASSERT_NE(paste, nullptr);
+            EXPECT_FALSE(paste->isEnabled());
+        }
+        QTest::keyClick(box, Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(box->isHidden());
+    }
+    EXPECT_EQ(main.Railway().FigureCount(), 0);
+
+    // The font-size box beside the open label box is a line edit: nothing on the clipboard leaves its
+    // size as it was, and a digit there is pasted.
+    TInplaceTextBox *box = OpenLabelBox(main);
+    ASSERT_NE(box, nullptr);
+    auto *bar = main.findChild<TTextToolbar *>();
+    ASSERT_NE(bar, nullptr);
+    QLineEdit *size = bar->FontSizeBox()->lineEdit();
+    ASSERT_NE(size, nullptr);
+    size->setFocus();
+    size->end(false);
+    const QString shown = size->text();
+    NoOwner();
+    QTest::keyClick(main.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(size->text(), shown);
+    QGuiApplication::clipboard()->setText(QStringLiteral("4"));
+    QTest::keyClick(main.windowHandle(), Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(size->text(), shown + QStringLiteral("4"));
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Escape);
+    EXPECT_TRUE(box->isHidden());
+}
+
+} // namespace LabelBoxPasteSessionTest
