@@ -136,6 +136,7 @@ TForm_Main::~TForm_Main()
     // The language switch must not reach a window that is gone.
     TDerivedTextHooks hooks = SetDerivedTextHooks({});
     hooks.UpdateTrackColorHint = nullptr;
+    hooks.ShowRulerUnit = nullptr;
     hooks.UpdatePrintButtonHint = nullptr;
     hooks.FillFontList = nullptr;
     SetDerivedTextHooks(hooks);
@@ -221,9 +222,14 @@ void TForm_Main::FormCreate(bool shiftHeld)
     SaveTrackColorGlyph();
     UpdateTrackColorGlyph();
     UpdateTrackColorHint();
-    // A language switch rewrites the button's hints in the new language.
+    // A language switch rewrites the button's hints in the new language, and the ruler corner's hint,
+    // which the settings read before the language showed.
     SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
         hooks.UpdateTrackColorHint = [this] { UpdateTrackColorHint(); };
+        hooks.ShowRulerUnit = [this] {
+            if (TRulerCorner *corner = ViewBars.Corner)
+                corner->ShowUnit();
+        };
         return hooks;
     }());
     StartupCheckpoint = 115;
