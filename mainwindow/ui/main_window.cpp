@@ -530,6 +530,12 @@ void TForm_Main::ForgetHeightEditing()
 
 void TForm_Main::UpdateEditCommands()
 {
+    RefreshEditCommands();
+    ShowSelectionInStatus();
+}
+
+void TForm_Main::RefreshEditCommands()
+{
     if (!Plan)
         return;
     TCommandFacts facts = PlanCommandFacts(*Plan);
@@ -554,7 +560,6 @@ void TForm_Main::UpdateEditCommands()
     board->setText(states.BaseboardCaption);
     board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->BaseboardItemChecked());
     ItemRefs.EditAccessories->setText(states.AccessoriesCaption);
-    ShowSelectionInStatus();
     if (Controls.TextBar && Editor)
         Controls.TextBar->Update(Editor->TextEditing());
 }
