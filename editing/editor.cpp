@@ -277,6 +277,15 @@ TEditorResult TEditor::SetMeasuringTape(bool on)
     return result;
 }
 
+TEditorResult TEditor::RaiseMeasuringTape()
+{
+    if (!State.MeasuringTapeOn)
+        return TEditorResult{};
+    const TEditorResult result = SetMeasuringTape(false);
+    Host.RunCommand(TEditorCommand::MeasuringTape);
+    return result;
+}
+
 void TEditor::SelectFigureTool(uint8_t tool)
 {
     Figures->SelectTool(TFigureTool(tool));
@@ -494,7 +503,7 @@ TEditorResult TEditor::Escape()
         return result;
     State.AreaCursor = TEditorCursor::Default;
     if (State.MeasuringTapeOn) {
-        result = SetMeasuringTape(false);
+        result = RaiseMeasuringTape();
         result.Handled = true;
     }
     Host.RestoreToolWindows();

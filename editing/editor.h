@@ -271,6 +271,9 @@ public:
     bool IsCarUnderPointerSelected() const;
     /** Switches the measuring tape on or off (the tape button's click). */
     TEditorResult SetMeasuringTape(bool on);
+    /** Switches the measuring tape off as a click on its raised button does, so that the button and the
+     *  menu item are raised with it; nothing while it is off. */
+    TEditorResult RaiseMeasuringTape();
     /** Chooses a figure tool (TFigureToolNo); a figure in progress is cancelled first. */
     void SelectFigureTool(uint8_t tool);
     /** Returns the figure tool chosen (TFigureToolNo); the figure tools' state owns it. */

@@ -502,8 +502,7 @@ TEditorResult TPartInsertion::NewStartPoint()
         result.Message = QString();
         return result;
     }
-    if (state.MeasuringTapeOn)
-        Editor.SetMeasuringTape(false);
+    Editor.RaiseMeasuringTape();
     state.AreaCursor = TEditorCursor::Cross;
     result.Message = Translate(QStringLiteral("$NewStartPoint"));
     return result;

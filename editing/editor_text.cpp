@@ -13,8 +13,7 @@ TEditorResult TEditor::AddText()
     TEditorResult result;
     if (Mode.On())
         return result;
-    if (State.MeasuringTapeOn)
-        result = SetMeasuringTape(false);
+    result = RaiseMeasuringTape();
     State.AreaCursor = TEditorCursor::IBeam;
     result.Message = Translate(QStringLiteral("$AddTextInfo"));
     return result;

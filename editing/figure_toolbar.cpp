@@ -59,8 +59,7 @@ TFigureToolClick FigureToolButtonClick(TEditor &editor, TEditorHost &host, uint8
     TFigureToolClick click;
     if (tool > 6)
         return FigureToolButtonClick(editor, host, 0);
-    if (editor.State.MeasuringTapeOn)
-        host.RunCommand(TEditorCommand::MeasuringTape);
+    editor.RaiseMeasuringTape();
     click.Tool = tool;
     if (tool >= 1 && tool <= 5) {
         const char *const info = tool == 2 ? "$PolygonCreationInfo" : "$RectangleCreationInfo";

@@ -276,7 +276,12 @@ TEditorResult TVehicleTool::KeyDown(uint16_t key, uint8_t shift)
         Settings.VehicleLabels2D = !Settings.VehicleLabels2D;
         Host.SettingsChanged(false);
         break;
-    case 'P': Host.RunCommand(TEditorCommand::Power); break;
+    case 'P':
+        // Ctrl+P is the print command's key, and the mode leaves printing out: it rests like the other
+        // commands' Ctrl keys instead of switching the power.
+        if (!(shift & TShift::Ctrl))
+            Host.RunCommand(TEditorCommand::Power);
+        break;
     case 'D':
         if (Editor.TrainRunning())
             Editor.TurnVehicles();

@@ -238,6 +238,7 @@ std::vector<TDerivedText> DerivedTable()
     one("Form_Main.ParallelStartPoint1_dntr_", "Caption", Ellipsis(QStringLiteral("Form_ParallelSP")));
     one("Form_Main.SelectionByList1_dntr_", "Caption", Ellipsis(QStringLiteral("Form_ListSelector")));
     t.push_back(StepRow([] { RunHook(Hooks.UpdateTrackColorHint); }));
+    t.push_back(StepRow([] { RunHook(Hooks.ShowRulerUnit); }));
     one("Form_Main.Layers1_dntr_", "Caption", Hint(QStringLiteral("Form_Main.SB_Layers")));
     one("Form_Main.BridgesAlwaysOnTop1_dntr_", "Caption", Caption(QStringLiteral("Form_Settings.CB_BridgesAlwaysOnTop")));
     one("Form_Main.TunnelsAlwaysAtBottom1_dntr_", "Caption",

@@ -10,6 +10,7 @@
 struct TDerivedTextHooks {
     std::function<void()> UpdatePrintButtonHint; ///< the main window's print button hint
     std::function<void()> UpdateTrackColorHint;  ///< the main window's track-colour button hints
+    std::function<void()> ShowRulerUnit;         ///< the ruler corner's unit and its hint
     std::function<void()> HintsToCaptions;       ///< the settings sections' hints into their captions
     std::function<void()> CaptionsToHints;       ///< the settings sections' captions back into their hints
     std::function<void()> FillGridSteps;         ///< the settings grid steps for the current length unit

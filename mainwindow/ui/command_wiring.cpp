@@ -460,7 +460,6 @@ TCommandWiring *WireMainWindow(TForm_Main &window)
         case TTrainEdit::SelectTrackSection: editor.SelectVehicleTrains(); break;
         }
     };
-    WireSettingsCommands(window);
     // In the train-running mode a save writes the trains as they stand, and names those it cannot write.
     wiring->PlanCommands().Trains = &window.TrainRunning();
     // A plan named on the command line opens as a plan chosen in the open dialog would.

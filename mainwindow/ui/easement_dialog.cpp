@@ -17,6 +17,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
+#include "foundation/ui/typed_keys.h"
 #include "layout/part_palette.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
@@ -27,7 +28,7 @@ namespace EasementDialogImpl {
 bool RefusedNumberKey(const QLineEdit *edit, const QKeyEvent *key)
 {
     const QString text = key->text();
-    if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+    if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
         key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
         return false;
     const QChar c = text.at(0);

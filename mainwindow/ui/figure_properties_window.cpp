@@ -17,6 +17,7 @@
 
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
+#include "foundation/ui/typed_keys.h"
 #include "foundation/settings_rec.h"
 
 namespace FigurePropertiesWindowImpl {
@@ -326,7 +327,7 @@ bool TForm_Properties::eventFilter(QObject *watched, QEvent *event)
     if (watched == E_3DTransparency_dntr_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
+        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
             key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
             return false;
         if (!IsTransparencyKey(text.at(0)))

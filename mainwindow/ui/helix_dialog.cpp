@@ -25,6 +25,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
+#include "foundation/ui/typed_keys.h"
 #include "foundation/ui/window_texts.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
@@ -56,7 +57,7 @@ private:
 
 bool IsEditKey(const QKeyEvent *key)
 {
-    return key->text().isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+    return TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
 }
 

@@ -6,7 +6,6 @@
 #include "foundation/ui/language_menu.h"
 #include "layout/library_model.h"
 #include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/toolbox_window.h"
 
 namespace LanguageMenuRefreshImpl {
@@ -40,8 +39,6 @@ void RefreshAfterLanguageMenuSwitch(TForm_Main &window)
         else
             libraries.ReloadCurrentLibrary();
     }
-    if (auto *corner = qobject_cast<TRulerCorner *>(window.RulerCorner()))
-        corner->ShowUnit();
     window.UpdateEditCommands();
     window.SetStatusText(QString(), -1);
     // The toolbox shows its tool again, with the tool's texts in the new language, and leaves the focus to

@@ -144,6 +144,7 @@ TForm_Main::~TForm_Main()
     // The language switch must not reach a window that is gone.
     TDerivedTextHooks hooks = SetDerivedTextHooks({});
     hooks.UpdateTrackColorHint = nullptr;
+    hooks.ShowRulerUnit = nullptr;
     hooks.UpdatePrintButtonHint = nullptr;
     hooks.FillFontList = nullptr;
     SetDerivedTextHooks(hooks);
@@ -229,9 +230,14 @@ void TForm_Main::FormCreate(bool shiftHeld)
     SaveTrackColorGlyph();
     UpdateTrackColorGlyph();
     UpdateTrackColorHint();
-    // A language switch rewrites the button's hints in the new language.
+    // A language switch rewrites the button's hints in the new language, and the ruler corner's hint,
+    // which the settings read before the language showed.
     SetDerivedTextHooks([this, hooks = SetDerivedTextHooks({})]() mutable {
         hooks.UpdateTrackColorHint = [this] { UpdateTrackColorHint(); };
+        hooks.ShowRulerUnit = [this] {
+            if (TRulerCorner *corner = ViewBars.Corner)
+                corner->ShowUnit();
+        };
         return hooks;
     }());
     StartupCheckpoint = 115;
@@ -549,6 +555,12 @@ void TForm_Main::ForgetHeightEditing()
 
 void TForm_Main::UpdateEditCommands()
 {
+    RefreshEditCommands();
+    ShowSelectionInStatus();
+}
+
+void TForm_Main::RefreshEditCommands()
+{
     if (!Plan)
         return;
     TCommandFacts facts = PlanCommandFacts(*Plan);
@@ -573,7 +585,6 @@ void TForm_Main::UpdateEditCommands()
     board->setText(states.BaseboardCaption);
     board->setChecked(Editor && Editor->State.BaseboardDrawing && Editor->BaseboardItemChecked());
     ItemRefs.EditAccessories->setText(states.AccessoriesCaption);
-    ShowSelectionInStatus();
     if (Controls.TextBar && Editor)
         Controls.TextBar->Update(Editor->TextEditing());
 }

@@ -213,10 +213,13 @@ public:
     /** Check marks of the bridges-on-top and tunnels-at-bottom items from the plan preferences, with the
      *  given availability. */
     void UpdateBridgeTunnelMenu(bool enabled);
-    /** Recomputes which commands are available and the captions that follow the plan; called after every
-     *  change of plan, selection, layers or undo history; invokable, since the command wiring calls it
-     *  by name. */
+    /** Recomputes which commands are available and the captions that follow the plan, and describes the
+     *  selection in the status bar; called after every change of plan, selection, layers or undo history
+     *  by a command; invokable, since the command wiring calls it by name. */
     Q_INVOKABLE void UpdateEditCommands();
+    /** Recomputes which commands are available and the captions that follow the plan, leaving the status
+     *  bar as it is: the plan editor's gestures write their own messages there. */
+    void RefreshEditCommands();
     /** Rebuilds a move-to-layer menu: one item per layer of the plan, captioned as the layer shows, moving
      *  the selected pieces and figures onto it. */
     void FillMoveToLayerMenu(QMenu &menu);

@@ -20,6 +20,7 @@
 #include "editing/flex_split.h"
 #include "editing/joint_heights.h"
 #include "figures/fig_vcylinder.h"
+#include "foundation/ui/typed_keys.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_table.h"
@@ -137,10 +138,10 @@ protected:
                 ch = QChar(27);
             else if (key->key() == Qt::Key_Backspace)
                 ch = QChar(8);
-            else if (!key->text().isEmpty())
-                ch = key->text().at(0);
+            else if (const QChar typed = TypedKeyChar(*key); !typed.isNull())
+                ch = typed;
             else
-                return false; // arrows, Delete, Home and the like move the caret
+                return false; // Delete and the caret keys edit the text
             const QChar separator = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
             switch (FilterCtrlPointKey(ch, box->text(), box->cursorPosition(), separator)) {
             case TCtrlPointKey::Insert:

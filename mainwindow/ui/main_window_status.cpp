@@ -270,8 +270,10 @@ void TForm_Main::ShowFreePointInStatus()
     if (Plan->CurrentFreePoint() != -1) {
         TJunctionPoint end;
         Plan->GetCurrentFreePoint(end);
-        // An index left over from a plan that has no free end any more names no end.
-        SetStatusText(end.Owner ? FreePointText(end, CurrentStatusUnits()) : QString(), 1);
+        // The shown start point is the first entry and has no piece; an index left over from a plan that
+        // has no free end any more names no end.
+        const bool startPoint = Plan->StartPointShown() && Plan->CurrentFreePoint() == 0;
+        SetStatusText(end.Owner || startPoint ? FreePointText(end, CurrentStatusUnits()) : QString(), 1);
     } else if (Plan->RailCount() == 0 && Plan->FigureCount() == 0) {
         SetStatusText(QString(), -1);
     }

@@ -21,6 +21,7 @@
 #include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/ruler_widgets.h"
+#include "mainwindow/ui/settings_wiring.h"
 
 void TForm_Main::ConnectZoomCommands()
 {
@@ -239,18 +240,24 @@ void TForm_Main::ScrollBarMoved(bool horizontal, int value)
 
 // ---- rulers ------------------------------------------------------------------------------------------
 
+// The corner opens the settings window on its units section.
 void TForm_Main::P_Ruler_CornerClick()
 {
-    // The settings window opens on the page its caller names; the corner asks for the units.
-    if (QAction *settings = ItemRefs.OpenSettings) {
-        settings->setProperty("StartPage", QStringLiteral("TS_Dimensions"));
-        settings->trigger();
-        settings->setProperty("StartPage", QVariant());
-    }
+    Settings1Click(*this, true);
 }
 
 void TForm_Main::ApplyRulerSettings()
 {
+    // Showing or hiding the rulers resizes the print-preview sheet, so a 1:1 printout zoom no longer holds:
+    // a lock that kept it is released and the zoom is no longer marked 1:1.
+    const QWidget *topPanel = ViewBars.RulerTopPanel;
+    const QAction *preview = ItemRefs.ShowPrintPreview;
+    if (topPanel && topPanel->isHidden() == Settings.ShowRulers && preview && preview->isChecked() &&
+        PrintoutZoom > 0 && ScreenView.Zoom == PrintoutZoom) {
+        if (QAction *lock = ItemRefs.ZoomLock; lock && lock->isChecked())
+            lock->trigger();
+        PrintoutZoom = 0;
+    }
     // Each ruler lies on its panel ("P_Ruler_Top", "P_Ruler_Left"), shown or hidden with the corner.
     for (QWidget *ruler : {ViewBars.RulerTop.data(), ViewBars.RulerLeft.data()})
         if (ruler)

@@ -18,6 +18,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
 #include "foundation/ui/read_edit_float.h"
+#include "foundation/ui/typed_keys.h"
 #include "layout/part_palette.h"
 #include "track/rail.h"
 
@@ -229,7 +230,7 @@ bool TForm_ParallelRoute::eventFilter(QObject *watched, QEvent *event)
     if (watched == E_Dist_dntr_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
             key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
             return false;
         const QChar c = text.at(0);

@@ -75,7 +75,7 @@ void TPlanEditorHost::ShowFreePointInStatus()
 
 void TPlanEditorHost::UpdateEditCommands()
 {
-    Window.UpdateEditCommands();
+    Window.RefreshEditCommands();
 }
 
 bool TPlanEditorHost::BackgroundPictureSize(int32_t &width, int32_t &height) const

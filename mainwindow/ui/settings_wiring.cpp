@@ -5,10 +5,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
-#include <QEvent>
 #include <QFontDatabase>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QTimer>
 
@@ -56,32 +54,6 @@ void Repaint(TForm_Main &window)
 {
     if (TPlanViewWidget *paintBox = window.PaintBox())
         paintBox->PlanChanged();
-}
-
-// The ruler corner opens the settings on the dimensions section.
-class TRulerCornerClick : public QObject {
-public:
-    TRulerCornerClick(TForm_Main &window) : QObject(&window), Window(window) {}
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::MouseButtonRelease &&
-            static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-            Settings1Click(Window, true);
-            return true;
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    TForm_Main &Window;
-};
-
-void ShowRulers(TForm_Main &window, bool show)
-{
-    for (QWidget *ruler : window.RulerWidgets(true))
-        ruler->setVisible(show);
 }
 
 void RepaintRulers(TForm_Main &window)
@@ -175,12 +147,6 @@ void ReadSettingsAtStart(TForm_Main *window)
     StartupCheckpoint = 415;
 }
 
-void WireSettingsCommands(TForm_Main &window)
-{
-    if (QWidget *corner = window.RulerCorner())
-        corner->installEventFilter(new SettingsWiringImpl::TRulerCornerClick(window));
-}
-
 int ShowSettingsModal(TForm_Settings &form)
 {
     // Shown and hidden once first, the window opens on the main window's screen.
@@ -224,16 +190,7 @@ bool Settings1Click(TForm_Main &window, bool fromRulerCorner)
     // The label font may have changed: rotated fonts are made again.
     plan.Observer().ClearAngleFontCache();
 
-    // Showing or hiding the rulers resizes the print-preview sheet, so a 1:1 printout zoom no longer holds.
-    const QWidget *topRuler = window.TopRulerPanel();
-    const QAction *preview = window.OwnItems().ShowPrintPreview;
-    if (topRuler && topRuler->isHidden() == form->CB_Rulers->isChecked() && preview && preview->isChecked() &&
-        window.PrintoutZoom > 0 && window.View().Zoom == window.PrintoutZoom) {
-        if (QAction *lock = window.OwnItems().ZoomLock; lock && window.PlanEditor().State.ZoomLocked)
-            lock->trigger();
-        window.PrintoutZoom = 0;
-    }
-    ShowRulers(window, form->CB_Rulers->isChecked());
+    window.ApplyRulerSettings();
     if (TScrollButtons *buttons = window.Wired().ScrollButtons)
         buttons->ArrangeMoveButtons();
     TCommandWiring *wiring = WiringOf(window);

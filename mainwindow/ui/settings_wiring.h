@@ -25,10 +25,6 @@ void ReadSettingsAtStart(TForm_Main *window);
  *  it. */
 void ConnectSettingsWindow(TForm_Main &window, TForm_Settings &form);
 
-/** Connects a click on the ruler corner "P_Ruler_Corner" when the window has one; the command table runs
- *  the settings, plan preferences and bridge and tunnel order items. */
-void WireSettingsCommands(TForm_Main &window);
-
 /** Prepares the settings window once per run and shows it modally (through the installed runner), as
  *  every command that opens it does. @return the window's result */
 int ShowSettingsModal(TForm_Settings &form);

@@ -15,6 +15,7 @@
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
+#include "foundation/ui/typed_keys.h"
 #include "layout/part_palette.h"
 
 namespace StartPointDialogImpl {
@@ -82,13 +83,22 @@ void TForm_ParallelSP::showEvent(QShowEvent *event)
     E_Dist_dntr_->setFocus();
 }
 
+void TForm_ParallelSP::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        B_Close_dntr_->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
 // The distance takes digits, Backspace and one decimal separator; a minus sign cannot be typed.
 bool TForm_ParallelSP::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == E_Dist_dntr_ && event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         const QString text = key->text();
-        if (text.isEmpty() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
+        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
             key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
             return false;
         const QString separator = QLocale::system().decimalPoint();

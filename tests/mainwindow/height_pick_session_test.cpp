@@ -4,6 +4,7 @@
 // pieces: undo and redo, Delete (which only clears the pick, or with the numeric-heights button down sets
 // the joint to 0), a new plan. Also the Edit menu's "Select all objects" shows the figure's information,
 // and opening a plan of the older format shows its notice, puts bridges on top and marks the plan changed.
+// The click on a label asks for the height in the message panel.
 #include <algorithm>
 #include <vector>
 
@@ -37,6 +38,7 @@ using namespace CommandsTest;
 using namespace HeightSessionSupport;
 
 using THeightPickSessionTest = TProgramSessionTest;
+using THeightPromptSessionTest = TEnglishSessionTest;
 
 constexpr double PieceLength = 200; // mm
 
@@ -193,6 +195,18 @@ TEST_F(THeightPickSessionTest, UndoAndRedoLetThePickedJointGoAndTheNextRaiseIsAS
     EXPECT_FALSE(picked.Up->isEnabled());
     PlanPicture(main);
     main.grab().save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/height_pick_after_redo.png"));
+}
+
+// The click on the label asks for the height, and the request stays after the button is released: the
+// message panel reads it while the position panel shows the picked joint.
+TEST_F(THeightPromptSessionTest, AClickOnAHeightLabelAsksForTheHeight)
+{
+    TForm_Main &main = StartInEnglish(QSize(1280, 800));
+    LayThreeStraights(main);
+    const TPickedJoint picked = PickInnerJoint(main);
+    ASSERT_TRUE(picked.Up && picked.Up->isEnabled());
+    EXPECT_EQ(main.StatusText(-1), QStringLiteral("Type the height of the track end and press Enter"));
+    EXPECT_FALSE(main.StatusText(1).isEmpty());
 }
 
 TEST_F(THeightPickSessionTest, DeleteWithAPickedJointClearsThePickOrSetsTheJointToZero)

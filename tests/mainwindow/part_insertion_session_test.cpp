@@ -171,9 +171,9 @@ TEST_F(TPartInsertionSessionTest, LayAnOvalWithASidingSaveAndReopen)
     Picture(again, "oval_after_reopen.png");
 }
 
-// The chooser closes on Esc without placing anything, and the parallel start point dialog places its
-// point only through its close button: Esc places nothing even with a distance typed.
-TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesNothing)
+// The chooser closes on Esc without placing anything; the parallel start point dialog places its point
+// through its close button, and Esc, which clicks that button, places it too.
+TEST_F(TPartInsertionSessionTest, EscClosesTheChooserAndPlacesTheParallelStartPointAsCloseDoes)
 {
     TForm_Main &main = StartProgram(QSize(1280, 900));
     SelectH0(main);
@@ -189,44 +189,40 @@ TEST_F(TPartInsertionSessionTest, EscInTheChooserAndInTheStartPointDialogPlacesN
     EXPECT_EQ(plan.RailCount(), 0);
     EXPECT_EQ(plan.StartPointShown(), 0);
 
-    Click(main, "Straight");
-    ASSERT_EQ(plan.RailCount(), 1);
-    main.UpdateEditCommands();
     QAction *parallel = main.Action(QStringLiteral("ParallelStartPoint1_dntr_"));
-    ASSERT_TRUE(parallel->isEnabled());
     TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
-    const int32_t before = plan.CurrentFreePoint();
-    std::optional<TJunctionPoint> previewed;
-    auto typeThen = [&](int key) {
+    for (const int key : {int(Qt::Key_Escape), int(Qt::Key_Close)}) {
+        SCOPED_TRACE(key == Qt::Key_Escape ? "Esc" : "the close button");
+        // A straight from the current end, whose far end is the base of the parallel start point.
+        Click(main, "Straight");
+        main.UpdateEditCommands();
+        ASSERT_TRUE(parallel->isEnabled());
+        dialog->E_Dist_dntr_->clear();
+        std::optional<TJunctionPoint> previewed;
         QTimer::singleShot(0, dialog, [&main, &previewed, dialog, key] {
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_4, QStringLiteral("4"));
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_0, QStringLiteral("0"));
             KeyClick(dialog->E_Dist_dntr_, Qt::Key_Minus, QStringLiteral("-"));
-            if (key == Qt::Key_Escape) {
-                KeyClick(dialog, Qt::Key_Escape);
-                return;
-            }
             // The preview shows where the point would go, beside the straight's far end.
             LeftClick(dialog->B_Place_dntr_);
             previewed = main.PaintBox()->PaintState().PreviewJoint;
-            LeftClick(dialog->B_Close_dntr_);
+            if (key == Qt::Key_Escape)
+                KeyClick(dialog, Qt::Key_Escape);
+            else
+                LeftClick(dialog->B_Close_dntr_);
         });
         parallel->trigger();
         QApplication::processEvents();
-    };
-    typeThen(Qt::Key_Escape);
-    EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "a minus sign cannot be typed";
-    EXPECT_EQ(plan.StartPointShown(), 0);
-    EXPECT_EQ(plan.CurrentFreePoint(), before);
-    dialog->E_Dist_dntr_->clear();
-    typeThen(Qt::Key_Close);
-    ASSERT_TRUE(previewed.has_value());
-    EXPECT_NEAR(previewed->X, plan.StartPoint().X, 1e-6);
-    EXPECT_NEAR(previewed->Y, plan.StartPoint().Y, 1e-6);
-    EXPECT_FALSE(main.PaintBox()->PaintState().PreviewJoint) << "the preview goes with the dialog";
-    EXPECT_EQ(plan.StartPointShown(), 1);
-    EXPECT_EQ(plan.CurrentFreePoint(), 0);
-    EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_EQ(dialog->E_Dist_dntr_->text(), QStringLiteral("40")) << "a minus sign cannot be typed";
+        ASSERT_TRUE(previewed.has_value());
+        EXPECT_EQ(plan.StartPointShown(), 1);
+        EXPECT_EQ(plan.CurrentFreePoint(), 0);
+        EXPECT_NEAR(previewed->X, plan.StartPoint().X, 1e-6);
+        EXPECT_NEAR(previewed->Y, plan.StartPoint().Y, 1e-6);
+        EXPECT_FALSE(main.PaintBox()->PaintState().PreviewJoint) << "the preview goes with the dialog";
+        EXPECT_FALSE(parallel->isEnabled()) << "a start point has no piece";
+    }
 }
 
 // A start point placed with a click on the plan view shows as the current end: a red dart whose length

@@ -1330,6 +1330,25 @@ TEST_F(TStartupTest, TheSettingsReadAtStartHoldBeforeTheSettingsWindowIsOpened)
     SetInterfaceFontApplier(nullptr);
 }
 
+// The ruler corner's hint speaks the language the program starts in: the settings that name the unit are
+// read before the language is, and the hint follows the language once it is there, as it follows a switch.
+TEST_F(TStartupTest, TheRulerCornersHintSpeaksTheLanguageFromTheStart)
+{
+    WriteGermanFile("Form_Settings.RB_in.Caption=Zoll (in)\r\n$ClickToChange=(zum Wechseln klicken)\r\n");
+    StoreSettings([](TSettingsRec &settings) { settings.UnitsMm = false; });
+    StartShown(TWindowBuilding::OnFirstUse);
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    const auto *corner = main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->toolTip(), QStringLiteral("Inches (click to change)"));
+    SwitchToGermanFromTheMenu(main);
+    EXPECT_EQ(corner->toolTip(), QStringLiteral("Zoll (zum Wechseln klicken)"));
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
 // Texts of the settings window that other windows repeat follow a language switch while that window
 // is not built yet (the parts-list item, the ruler corner's hint), and the window built afterwards
 // shows the language too: its controls and its section list.

@@ -62,6 +62,7 @@ TEST_F(TRunKeysTest, ARestingCommandsShortcutDoesNothingWhileTheTrainsRun)
         {"Ctrl+R", Qt::Key_R, Qt::ControlModifier, false},
         {"Ctrl+T", Qt::Key_T, Qt::ControlModifier, false},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, false},
+        {"Ctrl+P", Qt::Key_P, Qt::ControlModifier, false},
         {"V", Qt::Key_V, Qt::NoModifier, true},
         {"R", Qt::Key_R, Qt::NoModifier, true},
         {"T", Qt::Key_T, Qt::NoModifier, true},
@@ -80,8 +81,9 @@ TEST_F(TRunKeysTest, ARestingCommandsShortcutDoesNothingWhileTheTrainsRun)
             QTest::keyClick(planView, cases[i].Key, cases[i].Modifiers);
             after[i] = DisplayState();
         }
+        // A key that switched the power off ends the run here: the button is not clicked on again.
         typed = ProgramRunMode().PowerOn();
-        return true;
+        return typed;
     });
     ASSERT_TRUE(typed) << "the keys were typed with the power on";
     for (size_t i = 0; i < cases.size(); ++i)

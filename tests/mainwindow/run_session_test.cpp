@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QTest>
 #include <QMouseEvent>
+#include <QTimer>
 #include <QToolButton>
 
 #include "run_clock_fixture.h"
@@ -233,6 +234,48 @@ TEST_F(TRunSessionTest, APowerOnAndOffGivesEveryCommandBackAndIsNoChange)
         EXPECT_TRUE(Files().Saved) << "a run of the trains read from the file";
         QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
     }
+}
+
+// The mode leaves printing out of its menus, and Ctrl+P, the print command's key, does nothing in it: the
+// power stays off and no print dialog comes up. P alone switches the power on, and off again.
+TEST_F(TRunSessionTest, CtrlPDoesNothingInTheModeWhilePSwitchesThePower)
+{
+    ASSERT_TRUE(StartInMode());
+    ASSERT_FALSE(Main->Action(QStringLiteral("Print1_dntr_"))->isVisible()) << "the module leaves printing out";
+    Main->PaintBox()->setFocus();
+    bool dialogShown = false;
+    QTimer::singleShot(0, Main, [&dialogShown] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            dialogShown = true;
+            modal->close();
+        }
+    });
+    QTest::keyClick(Main->windowHandle(), Qt::Key_P, Qt::ControlModifier);
+    QApplication::processEvents();
+    EXPECT_FALSE(ProgramRunMode().PowerOn());
+    EXPECT_FALSE(Frame().SB_Power->isChecked());
+    EXPECT_FALSE(dialogShown);
+
+    bool on = false;
+    int waits = 0;
+    Clock->AtWait = [&](int32_t) {
+        if (!ProgramRunMode().PowerOn() || Main->RunControl().PowerSwitching())
+            return;
+        if (on) {
+            // P did not end the run: the button does.
+            if (++waits > 100)
+                Click(Frame().SB_Power);
+            return;
+        }
+        on = Frame().SB_Power->isChecked();
+        QTest::keyClick(Main->windowHandle(), Qt::Key_P);
+    };
+    QTest::keyClick(Main->windowHandle(), Qt::Key_P);
+    Clock->RunTicks();
+    Clock->AtWait = {};
+    QApplication::processEvents();
+    EXPECT_TRUE(on) << "P switched the power on";
+    EXPECT_FALSE(ProgramRunMode().PowerOn()) << "and off again";
 }
 
 // The diesel runs into the back of the standing tank locomotive (of another gauge, so they cannot couple)

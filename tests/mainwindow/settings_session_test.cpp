@@ -1,6 +1,7 @@
 // The settings window opened from the main window's menu in a session: what OK changes shows on the
-// plan at once, the unit chosen reads in the ruler corner after the program starts again, and hiding
-// the rulers in print preview lets go of a 1:1 printout zoom that no longer fits the sheet.
+// plan at once, the unit chosen reads in the ruler corner after the program starts again, a click on the
+// corner opens the window on the units, and hiding the rulers in print preview lets go of a 1:1 printout
+// zoom that no longer fits the sheet.
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -130,6 +131,20 @@ TEST_F(TSettingsSessionTest, TheRulerCornerShowsTheSavedUnitAfterARestart)
     EXPECT_EQ(CornerText(again), QStringLiteral("mm"));
 }
 
+// A click on the rulers' corner opens the settings window once, on its units section.
+TEST_F(TSettingsSessionTest, TheRulerCornerOpensTheSettingsOnTheUnits)
+{
+    TForm_Main &main = StartWithSettings();
+    auto *corner = main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner"));
+    ASSERT_TRUE(corner && corner->isVisible());
+    QStringList shown;
+    Script = [&shown](TForm_Settings &form) { shown << form.ShownSection(); };
+    QTest::mouseClick(corner, Qt::LeftButton);
+    QApplication::processEvents();
+    Script = nullptr;
+    EXPECT_EQ(shown, QStringList{QStringLiteral("TS_Dimensions")});
+}
+
 // A distance left in the box of the parallel start point or of the parallel route was typed in the old
 // unit: every change of unit (the settings window, the U key on the plan) empties both boxes, so it is never
 // taken in the new one, and the free end's read-out follows the new unit; other settings leave the boxes.
@@ -182,10 +197,10 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
         const QString readOutBefore = main.StatusText(1);
         TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
         ASSERT_NE(dialog, nullptr);
-        // Types a distance and leaves the dialog with Esc, which places nothing and keeps the text.
+        // Types a distance and closes the dialog from its title bar, which places nothing and keeps the text.
         QTimer::singleShot(0, dialog, [dialog] {
             QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
-            QTest::keyClick(dialog, Qt::Key_Escape);
+            dialog->close();
         });
         main.Action(QStringLiteral("ParallelStartPoint1_dntr_"))->trigger();
         QApplication::processEvents();

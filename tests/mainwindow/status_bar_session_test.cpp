@@ -1,13 +1,16 @@
 // The status bar and the path-length command in a session with the program's own main window: the
-// position panel follows the active free end as parts are laid and Tab steps, the message panel
-// describes what is selected and forgets what was deleted or done, and Edit > Path length (also from
-// the right-click menu) tells the length of the selected track.
+// position panel follows the active free end as parts are laid and Tab steps, and shows a placed start
+// point; the message panel describes what is selected and forgets what was deleted or done, and Edit >
+// Path length (also from the right-click menu) tells the length of the selected track.
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "session_fixture.h"
@@ -24,6 +27,7 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_context_menu.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/start_point_dialog.h"
 
 namespace StatusBarSessionTest {
 
@@ -314,4 +318,55 @@ TEST_F(TStatusBarSessionTest, PathLengthTellsTheLengthOfTheSelectedTrack)
     QApplication::processEvents();
     ASSERT_EQ(Box.Shown.size(), 3u);
     EXPECT_TRUE(LastMessage().contains(QStringLiteral("200.00 mm"))) << LastMessage().toStdString();
+}
+
+// A start point placed by Edit > New start point (a press and a drag downwards) or by the parallel start
+// point dialog shows in the position panel as the free end it is: its position and its heading.
+TEST_F(TStatusBarSessionTest, APlacedStartPointShowsItsPositionAndHeading)
+{
+    TForm_Main &main = StartWithTwoStraights();
+    TRailway &plan = main.Railway();
+    QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
+    const auto pixel = [&](double x, double y) {
+        const TPoint p = main.View().PlanToScreen(x, y);
+        return QPoint(p.X, p.Y);
+    };
+
+    ChooseFromMenu(edit, main.Action(QStringLiteral("NewStartPoint1")));
+    SendMouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::LeftButton, pixel(100, 100));
+    QMouseEvent aim(QEvent::MouseMove, QPointF(pixel(100, 180)), QPointF(main.PaintBox()->mapToGlobal(pixel(100, 180))),
+                    Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(main.PaintBox(), &aim);
+    SendMouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::LeftButton, pixel(100, 180));
+    ASSERT_EQ(plan.StartPointShown(), 1);
+    ASSERT_EQ(plan.CurrentFreePoint(), 0);
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("100.0; 100.0; 90.0°"));
+
+    // Tab makes the first straight's open end current (at the origin, facing 180 degrees); 40 mm to its
+    // left, facing the same way, is the parallel start point.
+    main.PaintBox()->setFocus();
+    QTest::keyClick(main.windowHandle(), Qt::Key_Tab);
+    TJunctionPoint base;
+    plan.GetCurrentFreePoint(base);
+    ASSERT_NE(base.Owner, nullptr);
+    ASSERT_NEAR(base.X, 0, 1e-9);
+    ASSERT_NEAR(base.Direction, 180, 1e-9);
+    TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
+    // The distance is typed once the dialog shows.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, dialog, [&answer, dialog] {
+        if (!dialog->isVisible())
+            return;
+        answer.stop();
+        dialog->E_Dist_dntr_->clear();
+        QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
+        QTest::mouseClick(dialog->B_Close_dntr_, Qt::LeftButton);
+    });
+    answer.start(0);
+    ChooseFromMenu(edit, main.Action(QStringLiteral("ParallelStartPoint1_dntr_")));
+    answer.stop();
+    ASSERT_FALSE(dialog->isVisible());
+    ASSERT_EQ(plan.StartPointShown(), 1);
+    ASSERT_EQ(plan.CurrentFreePoint(), 0);
+    EXPECT_EQ(main.StatusText(1), QStringLiteral("0.0; 40.0; 180.0°"));
 }
