@@ -252,6 +252,7 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$ContinueQuestion=Желаете ли да продължите?"),
         QStringLiteral("$CannotChangeSettingIn3D=Тази настройка не може да се променя при активен 3D Viewer."),
         QStringLiteral("$No3DGraphics=3D Viewer изисква OpenGL 3.3, който този екран не предлага."),
+        QStringLiteral("$UnlistedFilesCaption=Файлове, чиито имена са в друго кодиране:"),
         QStringLiteral("$wClearingUndoMemory=Намаляването на стъпките в буфера за отмяна ще доведе %s до изчистване на буфера за текущо редактирания проект."),
         QStringLiteral("$HelpQuestionLink="),
         QStringLiteral("$LocalSettingsCleared1="),

@@ -769,7 +769,8 @@ QString TPlanCommands::Caption() const
     const QString title = ProductTitle();
     const QString module = ModuleName.isEmpty() ? QString() : QLatin1Char(' ') + ModuleName;
     if (!FileName.isEmpty()) {
-        QString caption = QFileInfo(FileName).fileName();
+        // The name may hold bytes that are no text, or a line break: the title shows it cleaned.
+        QString caption = ShownFileText(QFileInfo(FileName).fileName(), MaxShownPathLength);
         if (FromRecoveryFile)
             caption += QStringLiteral(" [") + Translate(QStringLiteral("$RecoveredFile")) + QLatin1Char(']');
         return caption + QStringLiteral(" - ") + title + module;

@@ -37,6 +37,7 @@
 #include "mainwindow/ui/qt_plan_clipboard.h"
 #include "mainwindow/ui/roof_chooser_window.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/unlisted_files_panel.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 
 namespace CommandWiringImpl {
@@ -212,9 +213,12 @@ QString TCommandWiring::AskOpenFileName()
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setDefaultSuffix(QStringLiteral("olph"));
     dialog.setNameFilters(PlanFileDialogNameFilters());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const TUnlistedFilesPanel *unlisted = TUnlistedFilesPanel::AddTo(dialog);
+    if (dialog.exec() != QDialog::Accepted)
         return {};
-    return dialog.selectedFiles().constFirst();
+    if (unlisted && !unlisted->ChosenName().isEmpty())
+        return unlisted->ChosenName();
+    return dialog.selectedFiles().isEmpty() ? QString() : dialog.selectedFiles().constFirst();
 }
 
 // A package chosen in the open dialog is installed; the plan stays as it was.

@@ -5,8 +5,14 @@
 // found, under its very bytes.
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QCompleter>
+#include <QAbstractItemView>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMetaObject>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -17,6 +23,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -308,6 +315,72 @@ TEST_F(TPlantedNamesTest, APlanNamedRelativelyByBytesThatAreNoUtf8IsSavedAndReco
     EXPECT_EQ(again.Railway().RailCount(), 16);
     EXPECT_EQ(Files(again).FileName, FileNameText(BundlePath(name)));
     EXPECT_TRUE(IsRegular(recovery));
+}
+
+// A bundle holds a plan whose name is not UTF-8, a note of that kind and a plan of a valid name. File ›
+// Open shows, under the dialog's own list, the plan it cannot list (its bad byte shown as "?"), the note
+// once every file type is chosen, and never the valid name twice; a double click on the plan opens it.
+TEST_F(TPlantedNamesTest, FileOpenShowsAndOpensAPlanWhoseNameIsNoUtf8)
+{
+    const QByteArray name = "plan\xff.olph";
+    CopyPlan(BundlePath(name));
+    CopyPlan(BundlePath("notes\xfe.txt"));
+    CopyPlan(BundlePath("good.olph"));
+    TForm_Main &main = StartOn({});
+    main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->OpenFileNameProvider = nullptr;
+
+    QStringList planType, allTypes;
+    bool seen = false;
+    std::function<void()> answer;
+    answer = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, &main, answer);
+            return;
+        }
+        seen = true;
+        const auto listed = [dialog] {
+            QStringList texts;
+            auto *files = dialog->findChild<QListWidget *>(QStringLiteral("UnlistedFiles"));
+            if (files && files->isVisibleTo(dialog))
+                for (int row = 0; row < files->count(); ++row)
+                    texts << files->item(row)->text();
+            return texts;
+        };
+        // The user types the bundle's folder and goes there.
+        auto *typed = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(typed, nullptr);
+        typed->setFocus();
+        typed->setText(FileNameText(Bundle));
+        if (typed->completer())
+            typed->completer()->popup()->hide();
+        QTest::keyClick(typed, Qt::Key_Return);
+        QApplication::processEvents();
+        planType = listed();
+        auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+        ASSERT_NE(types, nullptr);
+        QTest::keyClick(types, Qt::Key_End); // "All files"
+        QApplication::processEvents();
+        allTypes = listed();
+        auto *files = dialog->findChild<QListWidget *>(QStringLiteral("UnlistedFiles"));
+        const QList<QListWidgetItem *> plan = files->findItems(QStringLiteral("plan?.olph"), Qt::MatchExactly);
+        if (plan.size() != 1) {
+            dialog->reject();
+            return;
+        }
+        const QPoint at = files->visualItemRect(plan.constFirst()).center();
+        QTest::mouseClick(files->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(files->viewport(), Qt::LeftButton, {}, at);
+    };
+    QTimer::singleShot(0, &main, answer);
+    Trigger(main, "Open1");
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(planType, QStringList{QStringLiteral("plan?.olph")});
+    EXPECT_EQ(allTypes, (QStringList{QStringLiteral("notes?.txt"), QStringLiteral("plan?.olph")}));
+    EXPECT_TRUE(Boxes.Shown.empty()) << Boxes.LastMessage().toStdString();
+    EXPECT_EQ(Files(main).FileName, FileNameText(BundlePath(name)));
+    EXPECT_EQ(main.Railway().RailCount(), 16);
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("plan?.olph"))) << main.windowTitle().toStdString();
 }
 
 } // namespace PlantedNamesTest
