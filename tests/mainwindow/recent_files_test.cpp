@@ -24,6 +24,7 @@ protected:
         QDir::setCurrent(StartFolder);
         TProgramSessionTest::TearDown();
     }
+    void ExpectOneEntryThatOpens(const QString &name, int pieces, const QString &shown);
     QString StartFolder;
 };
 
@@ -67,15 +68,14 @@ TEST_F(TRecentFilesTest, APlanNamedRelativeToTheStartFolderOpensFromAnotherFolde
     EXPECT_EQ(again.Railway().RailCount(), 3);
 }
 
-// A plan whose name holds bidi controls, a line separator and an "&": File > Recent files shows the name
-// as a box shows it (each such character a "?", the "&" a letter), and the entry still opens the plan.
-TEST_F(TRecentFilesTest, AHostileFileNameIsShownCleanedAndStillOpens)
+// A plan of `pieces` straights saved under `name` is opened from the command line and the program quits; at
+// the next start File > Recent files holds it as one entry, shown as `shown`, that opens the plan.
+void TRecentFilesTest::ExpectOneEntryThatOpens(const QString &name, int pieces, const QString &shown)
 {
-    const QString name = QStringLiteral("plan\u202Eevil\u2028more&x.olph");
     {
         TRailway source;
         source.ResetLayers(0);
-        for (int i = 0; i < 2; ++i)
+        for (int i = 0; i < pieces; ++i)
             source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
         source.ReconnectAll(false);
         source.PushUndo();
@@ -86,50 +86,32 @@ TEST_F(TRecentFilesTest, AHostileFileNameIsShownCleanedAndStillOpens)
     TForm_Main &first = *Program->MainWindow;
     first.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
     first.show();
-    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.Railway().RailCount() == 2; }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&first, pieces] { return first.Railway().RailCount() == pieces; }, 10000));
     ChooseFromMenu(first.Action(QStringLiteral("File1"))->menu(), first.Action(QStringLiteral("Exit1")));
     Program.reset();
 
     TForm_Main &again = StartProgram();
     auto *recent = again.findChild<QAction *>(QStringLiteral("Recent_1"));
     ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->text(), QStringLiteral("1 plan?evil?more&&x.olph"));
+    EXPECT_EQ(recent->text(), shown);
+    EXPECT_EQ(again.findChild<QAction *>(QStringLiteral("Recent_2")), nullptr) << "the name was split in two";
     Box.Shown.clear();
     ChooseFromMenu(again.Action(QStringLiteral("Recent"))->menu(), recent);
     EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
-    EXPECT_EQ(again.Railway().RailCount(), 2);
+    EXPECT_EQ(again.Railway().RailCount(), pieces);
+}
+
+// A plan whose name holds bidi controls, a line separator and an "&": File > Recent files shows the name
+// as a box shows it (each such character a "?", the "&" a letter), and the entry still opens the plan.
+TEST_F(TRecentFilesTest, AHostileFileNameIsShownCleanedAndStillOpens)
+{
+    ExpectOneEntryThatOpens(QStringLiteral("plan\u202Eevil\u2028more&x.olph"), 2,
+                            QStringLiteral("1 plan?evil?more&&x.olph"));
 }
 
 // A line break in a plan's name does not split its entry of the recent list in two: after the next start
 // it is one entry, shown cleaned on one line, that opens the plan.
 TEST_F(TRecentFilesTest, ALineBreakInAPlansNameKeepsItOneEntry)
 {
-    const QString name = QStringLiteral("plan\nsecond\r.olph");
-    {
-        TRailway source;
-        source.ResetLayers(0);
-        for (int i = 0; i < 3; ++i)
-            source.AddRail(RailwayTest::Straight(i * 100, 0, 0));
-        source.ReconnectAll(false);
-        source.PushUndo();
-        ASSERT_GT(SavePlanToFile(source, PathOf(name), false).Size, 0);
-    }
-    Program = CreateProgramWindows(ParseCommandLine({PathOf(name)}), false, {});
-    ASSERT_NE(Program->MainWindow, nullptr);
-    TForm_Main &first = *Program->MainWindow;
-    first.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-    first.show();
-    ASSERT_TRUE(QTest::qWaitFor([&first] { return first.Railway().RailCount() == 3; }, 10000));
-    ChooseFromMenu(first.Action(QStringLiteral("File1"))->menu(), first.Action(QStringLiteral("Exit1")));
-    Program.reset();
-
-    TForm_Main &again = StartProgram();
-    auto *recent = again.findChild<QAction *>(QStringLiteral("Recent_1"));
-    ASSERT_NE(recent, nullptr);
-    EXPECT_EQ(recent->text(), QStringLiteral("1 plan?second?.olph"));
-    EXPECT_EQ(again.findChild<QAction *>(QStringLiteral("Recent_2")), nullptr) << "the name was split in two";
-    Box.Shown.clear();
-    ChooseFromMenu(again.Action(QStringLiteral("Recent"))->menu(), recent);
-    EXPECT_TRUE(Box.Shown.empty()) << (Box.Shown.empty() ? std::string() : Box.Shown[0].Message.toStdString());
-    EXPECT_EQ(again.Railway().RailCount(), 3);
+    ExpectOneEntryThatOpens(QStringLiteral("plan\nsecond\r.olph"), 3, QStringLiteral("1 plan?second?.olph"));
 }

@@ -159,6 +159,36 @@ protected:
     {
         CommandsTest::PowerOnFor(Main->RunControl(), *Clock, frames, during);
     }
+    /** Starts the mode on a turnout whose branch carries a diesel, saves the plan as `fileName` and runs the
+     *  locomotive from the branch's far end until it trails through the turnout and throws it.
+     *  @return the turnout's index, or -1 when the shipped rolling stock is not in the library panel */
+    int32_t RunADieselThroughATurnout(const QString &fileName)
+    {
+        StockTest::TTrack track;
+        const StockTest::TTurnoutTrack laid(track);
+        TStraightArrowRail *turnout = laid.Turnout;
+        TStraightRail *branch = laid.Branch;
+        EXPECT_EQ(turnout->ActiveRoute, 0);
+        if (!StartInMode([&](TRailway &plan) { plan.AppendRails(std::move(track.Pieces)); }))
+            return -1;
+        Settings.AutoThrowSwitches = true;
+        SavePlanAs(*Main, fileName);
+        const int32_t index = Main->Railway().IndexOfRail(turnout);
+        if (index < 0) {
+            ADD_FAILURE() << "the turnout is not in the plan";
+            return -1;
+        }
+        LayLoco(branch, 40, QStringLiteral("Diesel"));
+        bool started = false;
+        PowerOnFor(3000, [&] {
+            if (!started) {
+                started = true;
+                DragThrottleUp(60);
+            }
+            return Main->Railway().ReadRail(index).ActiveRoute == 1;
+        });
+        return index;
+    }
     /** The print commands as a user finds them: the File menu's items and the tool bar's buttons. */
     std::vector<std::pair<QString, bool>> PrintCommands()
     {
@@ -458,29 +488,11 @@ TEST_F(TRunSessionTest, ALocomotiveRunIntoFastDrivesAwayAndTheCrashMarkLeavesWhe
 // mode, stays when the mode is left, and the plan opened again from the file shows it.
 TEST_F(TRunSessionTest, ATurnoutATrainTrailedThroughIsSavedAsItStands)
 {
-    StockTest::TTrack track;
-    const StockTest::TTurnoutTrack laid(track);
-    TStraightArrowRail *turnout = laid.Turnout;
-    TStraightRail *branch = laid.Branch;
-    ASSERT_EQ(turnout->ActiveRoute, 0);
-    if (!StartInMode([&](TRailway &plan) { plan.AppendRails(std::move(track.Pieces)); }))
-        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
-    Settings.AutoThrowSwitches = true;
-    SavePlanAs(*Main, QStringLiteral("turnout.olph"));
-    const int32_t index = Main->Railway().IndexOfRail(turnout);
-    ASSERT_GE(index, 0);
     // Facing the turnout from the far end of its branch, the locomotive runs forwards into it.
-    LayLoco(branch, 40, QStringLiteral("Diesel"));
-
-    bool started = false;
-    PowerOnFor(3000, [&] {
-        if (!started) {
-            started = true;
-            DragThrottleUp(60);
-        }
-        return Main->Railway().ReadRail(index).ActiveRoute == 1;
-    });
-    ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "the locomotive threw the turnout";
+    const int32_t index = RunADieselThroughATurnout(QStringLiteral("turnout.olph"));
+    if (index < 0)
+        GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
+    ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1);
     ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("Save1")));
     ASSERT_TRUE(Files().Saved);
     QTest::keyClick(Main, Qt::Key_Q, Qt::ControlModifier);
@@ -553,26 +565,10 @@ TEST_F(TRunSessionTest, ATurnoutSetInARunIsSavedInAndAfterTheMode)
         SCOPED_TRACE(savedInTheMode ? "saved in the mode" : "saved after leaving the mode");
         ProgramRunMode().Leave();
         Program.reset();
-        StockTest::TTrack track;
-        const StockTest::TTurnoutTrack laid(track);
-        TStraightArrowRail *turnout = laid.Turnout;
-        TStraightRail *branch = laid.Branch;
-        if (!StartInMode([&](TRailway &plan) { plan.AppendRails(std::move(track.Pieces)); }))
+        const int32_t index = RunADieselThroughATurnout(QStringLiteral("thrown.olph"));
+        if (index < 0)
             GTEST_SKIP() << "the shipped rolling stock is not in the library panel";
-        Settings.AutoThrowSwitches = true;
-        SavePlanAs(*Main, QStringLiteral("thrown.olph"));
-        const int32_t index = Main->Railway().IndexOfRail(turnout);
-        ASSERT_GE(index, 0);
-        LayLoco(branch, 40, QStringLiteral("Diesel"));
-        bool started = false;
-        PowerOnFor(3000, [&] {
-            if (!started) {
-                started = true;
-                DragThrottleUp(60);
-            }
-            return Main->Railway().ReadRail(index).ActiveRoute == 1;
-        });
-        ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1) << "the locomotive threw the turnout";
+        ASSERT_EQ(Main->Railway().ReadRail(index).ActiveRoute, 1);
 
         if (savedInTheMode)
             QTest::keyClick(Main, Qt::Key_S, Qt::ControlModifier);
