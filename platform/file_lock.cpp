@@ -69,6 +69,9 @@ TFileLockState TFileLock::TryLock()
     if (Name.isEmpty())
         return fail(SystemReason(ENOENT));
     const QByteArray path = FileNameBytes(Name);
+    // What stood in the way at the last try, said when the tries run out (a folder that is missing
+    // gives "No such file or directory" at every one).
+    int lastError = EBUSY;
     for (int attempt = 0; attempt < MaxLockAttempts; ++attempt) {
         // What the name is, before anything is opened: anything but a regular file goes as a name.
         struct stat named {};
@@ -86,8 +89,10 @@ TFileLockState TFileLock::TryLock()
         const int fd = OpenLockFile(path);
         if (fd < 0) {
             // A link or a pipe put at the name since it was looked at: looked at again.
-            if (errno == ELOOP || errno == ENXIO || errno == ENOENT)
+            if (errno == ELOOP || errno == ENXIO || errno == ENOENT) {
+                lastError = errno;
                 continue;
+            }
             return fail(SystemReason(errno));
         }
         struct stat opened {};
@@ -120,7 +125,7 @@ TFileLockState TFileLock::TryLock()
         Fd = fd;
         return TFileLockState::Locked;
     }
-    return fail(SystemReason(EBUSY));
+    return fail(SystemReason(lastError));
 }
 
 void TFileLock::Unlock()

@@ -57,12 +57,6 @@ TFileWriteResult Failed(const QString &target, bool creating, int error)
     return Failed(target, creating, SystemReason(error));
 }
 
-// The folder of a path, made absolute by the name's bytes.
-QString AbsoluteFolderOf(const QString &path)
-{
-    return AbsoluteFolderOfName(path);
-}
-
 // The folder part of a path, as written: everything before the last "/".
 QString FolderText(const QString &path)
 {
@@ -384,7 +378,7 @@ TFileWriteResult TargetProblem(const QString &fileName, TLinkAtName links, QStri
         if (!targetProblem.isEmpty())
             return Failed(targetName, true, targetProblem);
     }
-    const QString folder = AbsoluteFolderOf(targetName);
+    const QString folder = AbsoluteFolderOfName(targetName);
     if (!ReadOnlyFolder.isEmpty() && ReadOnlyFolder == folder)
         return Failed(targetName, true, EROFS);
     // The new file is made in the target's folder.
@@ -454,7 +448,7 @@ TFileWriteResult WriteFileAtomically(const QString &fileName, const TFileContent
     const TFileWriteResult problem = TargetProblem(fileName, links, targetName);
     if (!problem.Ok())
         return problem;
-    const QString folder = AbsoluteFolderOf(targetName);
+    const QString folder = AbsoluteFolderOfName(targetName);
     const QByteArray folderPath = FileNameBytes(folder);
     const QByteArray targetPath = FileNameBytes(AbsoluteFileName(targetName));
     // A regular file is replaced and gives its permissions and owner; a link left at the name (where

@@ -162,6 +162,11 @@ TEST_F(TFileLockTest, ALockGoesWithItsHolderAndAFolderIsNoLock)
     EXPECT_EQ(folder.TryLock(), TFileLockState::Failed);
     EXPECT_EQ(folder.Error(), QStringLiteral("It is a folder, not a file."));
     EXPECT_TRUE(QFileInfo(lock).isDir());
+
+    // A lock in a folder that is not there says so.
+    TFileLock nowhere(PathOf(QStringLiteral("missing/plan.olph_autosave.lock")));
+    EXPECT_EQ(nowhere.TryLock(), TFileLockState::Failed);
+    EXPECT_EQ(nowhere.Error(), QStringLiteral("No such file or directory."));
 }
 
 // The per-user lock in the runtime folder: a pipe left at its name does not hold the start.
