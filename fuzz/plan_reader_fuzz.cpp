@@ -140,7 +140,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (std::getenv("KAVRO_FUZZ_REPORT"))
         std::fprintf(stderr, "trains loaded: %d\n", outcome.TrainsLoaded);
     if (!outcome.Failure.isEmpty()) {
-        std::fprintf(stderr, "%s\n", qPrintable(outcome.Failure));
+        const QByteArray failure = outcome.Failure.toUtf8();
+        std::fwrite(failure.constData(), 1, size_t(failure.size()), stderr);
+        std::fputc('\n', stderr);
         std::abort();
     }
     return 0;

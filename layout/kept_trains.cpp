@@ -235,7 +235,22 @@ QStringList TrainLinesForFile(const TKeptTrainsForTrack &now)
     // The file's own check value, written before the trains, is the track's now.
     if (now.Followed)
         lines.removeFirst();
-    return lines;
+    // A check line that no train stands behind (the check value an earlier file was read with, before the
+    // check lines of trains kept as they came) says nothing: written again, every save would add one.
+    QStringList out;
+    out.reserve(lines.size());
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].trimmed().startsWith(KeptTrainsImpl::CheckKey)) {
+            qsizetype next = i + 1;
+            while (next < lines.size() && !lines[next].trimmed().startsWith(KeptTrainsImpl::CheckKey) &&
+                   KeptTrainsImpl::Keyword(lines[next].trimmed()) != QLatin1String("TTrain"))
+                ++next;
+            if (next >= lines.size() || lines[next].trimmed().startsWith(KeptTrainsImpl::CheckKey))
+                continue;
+        }
+        out.append(lines[i]);
+    }
+    return out;
 }
 
 TKeptTrainLines KeptTrainsOnly(const TKeptTrainLines &kept, const std::vector<int32_t> &chosen)

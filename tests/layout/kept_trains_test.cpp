@@ -135,4 +135,37 @@ TEST_F(TKeptTrainsTest, TiedTrainsFollowAndATrainThatNeverFittedStaysBehindItsCh
     EXPECT_EQ(now.Lines.Ties(), ties);
 }
 
+// What a plan file carries after its own check line: a check line that no train stands behind (the value an
+// earlier file was read with) is left out, so that saving the same plan again writes the same text, while a
+// train keeps the check line it stands behind.
+TEST(TTrainLinesForFile, LeavesOutCheckLinesNoTrainStandsBehind)
+{
+    const QString train = QStringLiteral("TTrain||||1|1|0|0|7"), car = QStringLiteral("  TRailcar|Crane|D4|87|0|1|1");
+    const struct {
+        const char *Name;
+        QStringList Lines;
+        bool Followed;
+        QStringList File;
+    } cases[] = {
+        {"a train behind a check value that never fitted", {QStringLiteral("# CS=12.5"), train, car}, false,
+         {QStringLiteral("# CS=12.5"), train, car}},
+        {"the value the plan was read with, before such a train",
+         {QStringLiteral("# CS=15.92"), QString(), QStringLiteral("# CS=222.8"), train, car}, false,
+         {QString(), QStringLiteral("# CS=222.8"), train, car}},
+        {"tied trains made again for the track, then one that never fitted",
+         {QStringLiteral("# CS=15.92"), train, car, QStringLiteral("# CS=1"), QStringLiteral("# CS=2"), train, car,
+          QStringLiteral("# LO=0")},
+         true, {train, car, QStringLiteral("# CS=2"), train, car, QStringLiteral("# LO=0")}},
+        {"no train", {QStringLiteral("# CS=15.92"), QStringLiteral("# LO=0")}, false, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TKeptTrainsForTrack now;
+        for (const QString &line : c.Lines)
+            now.Lines.Append(line.toUtf8());
+        now.Followed = c.Followed;
+        EXPECT_EQ(TrainLinesForFile(now), c.File);
+    }
+}
+
 } // namespace KeptTrainsTest
