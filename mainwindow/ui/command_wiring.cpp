@@ -391,11 +391,14 @@ bool TCommandWiring::IsAltDown() const
     return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier;
 }
 
+// The plan view paints opaquely over its parents: a repaint of the window or of the splitter holding it
+// leaves the view's picture as it was, so the view itself is told, with its kept picture forgotten. The
+// File and Edit commands, the layers window and the move-to-layer items repaint through here, whether a
+// key, a menu item, a button or the plan's context menu started them.
 void TCommandWiring::Repaint()
 {
-    if (QWidget *view = Window.centralWidget())
-        view->update();
-    Window.update();
+    if (TPlanViewWidget *view = Window.PaintBox())
+        view->PlanChanged();
 }
 
 bool TCommandWiring::HasHeightTarget() const

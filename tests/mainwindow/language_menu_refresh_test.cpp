@@ -27,6 +27,7 @@
 #include "layout/library_menu.h"
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
+#include "editing/editor.h"
 #include "editing/text_editing.h"
 #include "figures/fig_text.h"
 #include "mainwindow/ui/command_wiring.h"

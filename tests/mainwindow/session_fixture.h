@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QSize>
+#include <QTest>
 #include <QToolButton>
 
 #include "commands_fixture.h"
@@ -25,6 +26,22 @@
 #include "simulation/rolling_stock_libraries.h"
 
 namespace CommandsTest {
+
+/** A key as the window system delivers it: to the widget that has the keyboard in the window, which is the
+ *  active window again once a dialog or menu has closed. Delete comes with the control character DEL, as
+ *  the X11 keyboard sends it. */
+inline void TypeIn(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    if (!window.isActiveWindow()) {
+        window.activateWindow();
+        QApplication::processEvents();
+    }
+    if (key == Qt::Key_Delete)
+        QTest::sendKeyEvent(QTest::Click, window.windowHandle(), key, QString(QChar(0x7f)), modifiers);
+    else
+        QTest::keyClick(window.windowHandle(), key, modifiers);
+    QApplication::processEvents();
+}
 
 class TProgramSessionTest : public TCommandsTest {
 protected:
