@@ -538,7 +538,12 @@ TEditorResult TPartInsertion::ParallelStartPoint(bool accepted, const TParallelS
     const std::optional<double> distance =
         accepted ? TryStrToFloat(choice.DistanceText.trimmed()) : std::optional<double>();
     if (!distance || !std::isfinite(*distance) || *distance < 0) {
-        Plan.SetStartPointShown(0);
+        // A start point in use goes; the position panel then tells the end that is current without it.
+        if (Plan.StartPointShown()) {
+            Plan.SetStartPointShown(0);
+            Host.ShowFreePointInStatus();
+            Host.UpdateEditCommands();
+        }
         result.Repaint = true;
         return result;
     }

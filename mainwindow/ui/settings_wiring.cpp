@@ -2,6 +2,8 @@
  *  settings window, and the steps that follow an accepted window. */
 #include "mainwindow/ui/settings_wiring.h"
 
+#include <algorithm>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -42,6 +44,17 @@ TSettingsModalRunner Runner;
 int RunModal(TForm_Settings &form)
 {
     return Runner ? Runner(form) : form.exec();
+}
+
+// The client height that shows the tallest of the offered pages whole above the buttons, so that each page
+// the user picks from the list shows whole too.
+int PagesClientHeight(TForm_Settings &form, const QStringList &pages)
+{
+    int tallest = 0;
+    for (const QString &page : pages)
+        if (const QWidget *section = form.Section(page))
+            tallest = std::max(tallest, section->sizeHint().height());
+    return tallest + form.P_Bottom->height() + 12;
 }
 
 TCommandWiring *WiringOf(TForm_Main &window)
@@ -237,13 +250,12 @@ bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlyS
         const QString title = from->toolTip().isEmpty() ? from->windowTitle() : from->toolTip();
         form->Section(QString::fromLatin1(preference))->setToolTip(title);
     }
-    if (onlySection.isEmpty()) {
-        form->ShowSections({QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")});
-        form->ShowSection(QStringLiteral("PR_2DView_dntr_"));
-    } else {
-        form->ShowSections({onlySection});
-        form->ShowSection(onlySection);
-    }
+    const QStringList offered =
+        onlySection.isEmpty()
+            ? QStringList{QStringLiteral("PR_2DView_dntr_"), QStringLiteral("PR_3DView_dntr_"), QStringLiteral("PR_Edit_dntr_")}
+            : QStringList{onlySection};
+    form->ShowSections(offered);
+    form->ShowSection(offered.front());
 
     // The window edits a copy of the plan's preferences; OK hands it back to the plan.
     const TDefPrefsRec before = window.Railway().Preferences();
@@ -258,10 +270,7 @@ bool Preferences1Click(TForm_Main &window, QObject *sender, const QString &onlyS
     form->PreferencesCaller = sender ? sender : &window;
     const QString caption = form->windowTitle();
     const int height = form->height();
-    // The window is as high as the editing page, or as the one page it offers: that page shows whole.
-    const QString sizingPage = onlySection.isEmpty() ? QStringLiteral("PR_Edit_dntr_") : onlySection;
-    PrepareSettingsWindow(*form, Translate(QStringLiteral("$ProjectPreferences")),
-                          form->Section(sizingPage)->sizeHint().height() + form->P_Bottom->height() + 12);
+    PrepareSettingsWindow(*form, Translate(QStringLiteral("$ProjectPreferences")), PagesClientHeight(*form, offered));
     const bool accepted = ShowSettingsModal(*form) == QDialog::Accepted;
     PrepareSettingsWindow(*form, caption, height);
     if (!accepted)

@@ -3,7 +3,10 @@
  *  script, and cancelled when the script left it open, as a user who closes it would. */
 #include <functional>
 
+#include <QApplication>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 
 #include "foundation/ui/settings_window.h"
 #include "mainwindow/ui/settings_wiring.h"
@@ -20,4 +23,17 @@ inline TSettingsModalRunner ScriptedSettingsRunner(const std::function<void(TFor
             form.B_Cancel->click();
         return form.result();
     };
+}
+
+/** Clicks the section's line in the window's list, as a user choosing that page; false when the list
+ *  does not offer it. */
+inline bool ClickSettingsSection(TForm_Settings &form, const QString &section)
+{
+    const int row = int(form.ListedSections().indexOf(section));
+    if (row < 0)
+        return false;
+    QListWidget *list = form.ListBox;
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(list->item(row)).center());
+    QApplication::processEvents();
+    return form.ShownSection() == section;
 }

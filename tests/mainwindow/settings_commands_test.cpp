@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include "commands_fixture.h"
+#include "tests/mainwindow/scripted_settings.h"
 #include "tests/pushed_undo.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
@@ -377,29 +378,58 @@ TEST_F(TSettingsCommandsTest, TheViewersPreferencesItemOffersThe3DPreferencesAlo
     EXPECT_EQ(offered, 3);
 }
 
-// The viewer's File > Plan preferences... opens high enough for its one page: the terrain group below the
-// colours shows whole without enlarging the window.
-TEST_F(TSettingsCommandsTest, TheViewersPreferencesShowTheirWholePage)
+// Plan preferences... opens high enough for every page it offers, from the viewer's File menu (its 3D page
+// alone) and from the main window's Tools menu (three pages, the 2D one first): whichever page the user picks
+// from the list, each of its groups, as the 3D page's terrain group below the colours, lies whole inside the
+// window without enlarging it.
+TEST_F(TSettingsCommandsTest, ThePlanPreferencesShowEachOfTheirPagesWhole)
 {
     TForm_3DViewer viewer(TrackLibraries().RunMode());
     WireViewIn3D(*Main, Main->Railway(), viewer);
-    QStringList hidden;
-    int shownHeight = 0;
-    Script = [&](TForm_Settings &form) {
-        QApplication::processEvents();
-        shownHeight = form.height();
-        const QWidget *viewport = form.ScrollBox->viewport();
-        for (QWidget *control : {static_cast<QWidget *>(form.CB_Terrain3D), static_cast<QWidget *>(form.L_RenderingQuality),
-                                 static_cast<QWidget *>(form.CB_RenderingQuality)}) {
-            const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
-            if (!control->isVisible() || !viewport->rect().contains(at))
-                hidden << control->objectName();
-        }
+    const QString page2D = QStringLiteral("PR_2DView_dntr_"), page3D = QStringLiteral("PR_3DView_dntr_"),
+                  pageEdit = QStringLiteral("PR_Edit_dntr_");
+    struct Case {
+        const char *way;
+        QMenu *menu;
+        QAction *item;
+        QStringList pages; // offered, the first shown on opening
     };
-    ChooseFromMenu(viewer.OwnControls().FileMenu, viewer.Action(QStringLiteral("Preferences1_dntr_")));
-    EXPECT_EQ(ShownOnOpen, QStringLiteral("PR_3DView_dntr_"));
-    EXPECT_TRUE(hidden.isEmpty()) << "cut off in a window " << shownHeight << " high: "
-                                  << hidden.join(QStringLiteral(", ")).toStdString();
+    const Case cases[] = {
+        {"the viewer's File menu", viewer.OwnControls().FileMenu, viewer.Action(QStringLiteral("Preferences1_dntr_")),
+         {page3D}},
+        {"the main window's Tools menu", Main->Action(QStringLiteral("Tools1"))->menu(),
+         Main->Action(QStringLiteral("Preferences1")), {page2D, page3D, pageEdit}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.way);
+        QStringList offered, hidden;
+        int shownHeight = 0;
+        Script = [&](TForm_Settings &form) {
+            QApplication::processEvents();
+            shownHeight = form.height();
+            offered = form.ListedSections();
+            const QWidget *viewport = form.ScrollBox->viewport();
+            for (const QString &name : std::as_const(offered)) {
+                if (!ClickSettingsSection(form, name)) {
+                    hidden << name;
+                    continue;
+                }
+                const QWidget *page = form.Section(name);
+                for (const QWidget *control : page->findChildren<QWidget *>()) {
+                    if (!control->isVisibleTo(page))
+                        continue;
+                    const QRect at(control->mapTo(viewport, QPoint(0, 0)), control->size());
+                    if (!viewport->rect().contains(at))
+                        hidden << name + QStringLiteral(": ") + control->objectName();
+                }
+            }
+        };
+        ChooseFromMenu(c.menu, c.item);
+        EXPECT_EQ(ShownOnOpen, c.pages.front());
+        EXPECT_EQ(offered, c.pages);
+        EXPECT_TRUE(hidden.isEmpty()) << "cut off in a window " << shownHeight << " high: "
+                                      << hidden.join(QStringLiteral(", ")).toStdString();
+    }
 }
 
 TEST_F(TSettingsCommandsTest, TogglingTheOrderItemsSetsThePreferencesAndChangesThePlan)

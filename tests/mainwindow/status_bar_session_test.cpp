@@ -1,7 +1,11 @@
 // The status bar and the path-length command in a session with the program's own main window: the
 // position panel follows the active free end as parts are laid and Tab steps, and shows a placed start
-// point; the message panel describes what is selected and forgets what was deleted or done, and Edit >
+// point, and after the parallel start point dialog took a start point away, the end current without it; the
+// message panel describes what is selected and forgets what was deleted or done, and Edit >
 // Path length (also from the right-click menu) tells the length of the selected track.
+#include <functional>
+
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QKeyEvent>
@@ -369,4 +373,59 @@ TEST_F(TStatusBarSessionTest, APlacedStartPointShowsItsPositionAndHeading)
     ASSERT_EQ(plan.StartPointShown(), 1);
     ASSERT_EQ(plan.CurrentFreePoint(), 0);
     EXPECT_EQ(main.StatusText(1), QStringLiteral("0.0; 40.0; 180.0°"));
+}
+
+// A start point in use, the first straight's open end made current with Tab, the parallel start point dialog
+// opened on that end, the distance typed and emptied again: however the dialog is then closed, the start
+// point goes, and the position panel tells the end that is current without it, as the plan view marks it.
+TEST_F(TStatusBarSessionTest, AStartPointTakenAwayByTheParallelDialogLeavesThePositionPanel)
+{
+    TForm_Main &main = StartWithTwoStraights();
+    TRailway &plan = main.Railway();
+    QMenu *edit = main.Action(QStringLiteral("Edit1"))->menu();
+    QAction *parallel = main.Action(QStringLiteral("ParallelStartPoint1_dntr_"));
+    const auto pixel = [&](double x, double y) {
+        const TPoint p = main.View().PlanToScreen(x, y);
+        return QPoint(p.X, p.Y);
+    };
+    TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
+    struct Case {
+        const char *how;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"its close button", [dialog] { QTest::mouseClick(dialog->B_Close_dntr_, Qt::LeftButton); }},
+        {"Esc", [dialog] { QTest::keyClick(dialog->E_Dist_dntr_, Qt::Key_Escape); }},
+        {"the window's close box", [dialog] { dialog->close(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        ChooseFromMenu(edit, main.Action(QStringLiteral("NewStartPoint1")));
+        SendMouse(main.PaintBox(), QEvent::MouseButtonPress, Qt::LeftButton, pixel(100, 100));
+        SendMouse(main.PaintBox(), QEvent::MouseButtonRelease, Qt::LeftButton, pixel(100, 180));
+        main.PaintBox()->setFocus();
+        QTest::keyClick(main.windowHandle(), Qt::Key_Tab);
+        ASSERT_EQ(plan.StartPointShown(), 1);
+        ASSERT_EQ(main.StatusText(1), QStringLiteral("0.0; 0.0; 180.0°"));
+        ASSERT_TRUE(parallel->isEnabled());
+
+        QTimer answer;
+        QObject::connect(&answer, &QTimer::timeout, dialog, [&answer, dialog, &c] {
+            if (!dialog->isVisible())
+                return;
+            answer.stop();
+            dialog->E_Dist_dntr_->selectAll();
+            QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
+            QTest::keyClick(dialog->E_Dist_dntr_, Qt::Key_Backspace);
+            QTest::keyClick(dialog->E_Dist_dntr_, Qt::Key_Backspace);
+            c.close();
+        });
+        answer.start(0);
+        ChooseFromMenu(edit, parallel);
+        answer.stop();
+        ASSERT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(dialog->E_Dist_dntr_->text().isEmpty());
+        EXPECT_EQ(plan.StartPointShown(), 0) << "the start point is taken away";
+        EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+    }
 }

@@ -412,11 +412,16 @@ void TForm_3DViewer::UpdateTerrainControls()
     const TTerrainButtonStates states =
         UpdateTerrainButtons(GLCenter == Scene.GLCenter && Scene.TerrainMesh, TTerrainMode(CheckedTerrainMode()));
     Controls.TerrainMenu->menuAction()->setEnabled(states.MenuEnabled);
+    // An exclusive button refuses to be unchecked: the three let go of each other while they are set, and
+    // hold each other again only when one of them must stay down.
     for (int m = 0; m < 3; ++m) {
         QToolButton *b = TerrainButton(m);
         b->setEnabled(states.ButtonsEnabled);
+        b->setAutoExclusive(false);
         b->setChecked(states.DownButton == m);
     }
+    for (int m = 0; m < 3; ++m)
+        TerrainButton(m)->setAutoExclusive(!states.AllowAllUp);
 }
 
 void TForm_3DViewer::SceneChanged()
