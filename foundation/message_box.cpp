@@ -14,6 +14,7 @@
 namespace MessageBoxImpl {
 
 IMessageBoxHandler *Handler = nullptr;
+std::function<void()> BeforeBox;
 QStringList Reminders;
 std::function<QDate()> Today;
 
@@ -47,8 +48,17 @@ IMessageBoxHandler *MessageBoxHandler()
     return MessageBoxImpl::Handler;
 }
 
+std::function<void()> SetBeforeMessageBox(std::function<void()> step)
+{
+    std::swap(step, MessageBoxImpl::BeforeBox);
+    return step;
+}
+
 int ShowMessageExWithCheckBox(TMessageRequest &request)
 {
+    // A copy runs: the step may take itself away.
+    if (const std::function<void()> before = MessageBoxImpl::BeforeBox)
+        before();
     if (!MessageBoxImpl::Handler) {
         // Nothing can show the box (a program run without windows): it counts as closed unseen.
         qWarning("Message box without a handler: %s", qPrintable(request.Message));
@@ -209,5 +219,6 @@ void ResetMessageBoxState()
 {
     MessageBoxImpl::Reminders.clear();
     MessageBoxImpl::Today = nullptr;
+    MessageBoxImpl::BeforeBox = nullptr;
     ResetOnceReports();
 }

@@ -88,6 +88,9 @@ public:
 IMessageBoxHandler *SetMessageBoxHandler(IMessageBoxHandler *handler);
 /** Returns the installed handler, or none. */
 IMessageBoxHandler *MessageBoxHandler();
+/** Installs what runs before each message box is shown (none: nothing) and returns the previous step.
+ *  The start takes its splash, which stays on top of other windows, out of the way of every box this way. */
+std::function<void()> SetBeforeMessageBox(std::function<void()> step);
 
 /** A message box a command asks the window to show (a refusal, a report) or a question it asks
  *  through a TAskUser: its text, its kind and its buttons. */
@@ -169,5 +172,5 @@ struct TMessageLinkAction {
 TMessageLinkAction ResolveMessageLink(const QString &link, TTextOrigin origin);
 
 /** Puts the message-box state back to its start (tests): empty reminder list, system date, no once-only
- *  reports. */
+ *  reports, nothing run before a box. */
 void ResetMessageBoxState();

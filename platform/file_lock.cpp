@@ -31,18 +31,23 @@ bool SameFile(const struct stat &a, const struct stat &b)
 
 // Opens the lock file at the name, made when missing, without following a link and without waiting
 // should a pipe have taken the name since it was looked at; -1 with errno set. A lock file another user
-// made and left readable only is still locked through a descriptor for reading.
-int OpenLockFile(const QByteArray &path)
+// made and left readable only is still locked through a descriptor for reading. `reason` gets what to
+// tell the user when no file opens: why it could not be made ("Permission denied" in a folder the user
+// may not write in) rather than the "No such file" of the look for one to read.
+int OpenLockFile(const QByteArray &path, int &reason)
 {
     constexpr int flags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = -1;
     do
         fd = ::open(path.constData(), O_RDWR | O_CREAT | flags, 0666);
     while (fd < 0 && errno == EINTR);
+    reason = errno;
     if (fd < 0 && errno == EACCES) {
         do
             fd = ::open(path.constData(), O_RDONLY | flags);
         while (fd < 0 && errno == EINTR);
+        if (fd < 0 && errno != ENOENT)
+            reason = errno;
     }
     return fd;
 }
@@ -86,14 +91,15 @@ TFileLockState TFileLock::TryLock()
         } else if (errno != ENOENT) {
             return fail(SystemReason(errno));
         }
-        const int fd = OpenLockFile(path);
+        int reason = 0;
+        const int fd = OpenLockFile(path, reason);
         if (fd < 0) {
-            // A link or a pipe put at the name since it was looked at: looked at again.
+            // A link or a pipe put at the name since it was looked at, or a file taken away: looked at again.
             if (errno == ELOOP || errno == ENXIO || errno == ENOENT) {
-                lastError = errno;
+                lastError = reason;
                 continue;
             }
-            return fail(SystemReason(errno));
+            return fail(SystemReason(reason));
         }
         struct stat opened {};
         if (::fstat(fd, &opened) != 0) {

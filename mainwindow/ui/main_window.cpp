@@ -141,6 +141,7 @@ TForm_Main::TForm_Main(const TCommandLine &commandLine, bool shiftHeld, QWidget 
 TForm_Main::~TForm_Main()
 {
     StartupCheckpoint = 100000;
+    SetBeforeMessageBox({});
     // The language switch must not reach a window that is gone.
     TDerivedTextHooks hooks = SetDerivedTextHooks({});
     hooks.UpdateTrackColorHint = nullptr;
@@ -209,6 +210,11 @@ void TForm_Main::FormCreate(bool shiftHeld)
     Plan->ResetLayers(0);
     StartupCheckpoint = 105;
     ShowSplashWindow(*this);
+    // The splash stays on top of other windows: a box of the start (a plan that cannot be read, a language
+    // that cannot be loaded, a recovery file) would lie under it, and the program would look frozen.
+    // The splash goes before the first box, as it goes once the start is over.
+    if (SplashForm)
+        SetBeforeMessageBox([this] { HideSplashTimerTimer(); });
 
     StartupCheckpoint = 110;
     BuildMenus();
@@ -302,8 +308,10 @@ void TForm_Main::FormShow()
     if (kind == TCommandLineKind::Switch) {
         HideSplashTimerTimer();
     } else if (kind == TCommandLineKind::PlanFile) {
+        // The plan opens once the loop runs, after the libraries and the language are ready: a box of
+        // this show (a language that cannot be loaded) runs the loop too, and the open timer must not fire
+        // inside it. Its timer starts at the end of the show.
         SetOpenMark(true);
-        TimerRefs.Open->start();
     } else {
         // The splash goes once the window is up, also where nothing activates the window (no window
         // manager) and where several arguments open nothing.
@@ -340,8 +348,7 @@ void TForm_Main::FormShow()
 
     // The library panel: the shipped libraries and the user's own beside the data folder.
     TLibraryModel &libraries = TrackLibraries();
-    // Nothing started so far hands results over from another thread, so no queued calls wait here; the
-    // event loop itself must not run yet (the command-line plan opens only once it does).
+    // Nothing started so far hands results over from another thread, so no queued calls wait here.
     libraries.StartupRunning = true;
     StartupCheckpoint = 9030;
     DiscoverTrackLibraries(*this);
@@ -357,7 +364,9 @@ void TForm_Main::FormShow()
     UpdateBridgeTunnelMenu(false);
     UpdateEditCommands();
     ClipboardChanged();
-    if (!TimerRefs.Open->isActive())
+    if (kind == TCommandLineKind::PlanFile)
+        TimerRefs.Open->start();
+    else
         TimerRefs.LibMsg->start();
     StartupCheckpoint = 9050;
     libraries.StartupRunning = false;
@@ -441,6 +450,7 @@ void TForm_Main::HideSplashTimerTimer()
     if (hide->property("Tag").toInt() != 0 || !SplashForm || !SplashForm->isVisible())
         return;
     hide->setProperty("Tag", 1);
+    SetBeforeMessageBox({});
     ReleaseSplashWindow();
 }
 

@@ -231,7 +231,8 @@ public:
     /** Opens the plan named on the command line once the event loop runs, then zooms to fit and starts the
      *  library notices; a plan that fails to open is reported (the notices then do not run). */
     void OpenTimerTimer();
-    /** Marks the splash gone, once. */
+    /** Takes the splash away and marks it gone, once; also runs before the first message box while the
+     *  splash shows, so that no box of the start lies under it. */
     void HideSplashTimerTimer();
 
     // ---- what the plan tells ----

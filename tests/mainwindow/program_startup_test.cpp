@@ -501,6 +501,52 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
     }
 }
 
+// A stored language index no language has and a plan named on the command line, as a file manager
+// starts the program: the language box of the first show comes first and the loop runs inside it, as a
+// modal box's does. The splash is gone when the box shows, and the plan opens only after the libraries
+// and the language are ready: once the box is answered the plan is open, and no library box was shown.
+TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensAfterTheLanguageBox)
+{
+    ASSERT_TRUE(QDir().mkpath(DataDir));
+    StoreLanguage(DataDir, 40);
+    const QString plan = QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
+    InstallWindowTextAppliers();
+    InstallLanguageSwitchSteps();
+    Program = CreateProgramWindows(ParseCommandLine({plan}), false, DefaultStartupWindows(),
+                                   TWindowBuilding::OnFirstUse);
+    ASSERT_NE(Program->MainWindow, nullptr);
+    TForm_Main &main = *Program->MainWindow;
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    main.resize(1280, 800);
+    QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
+    QStringList splashAtBox;
+    Boxes.OnShow = [&](const TMessageRequest &request) {
+        splashAtBox.append(SplashForm && SplashForm->isVisible() ? QStringLiteral("splash shown")
+                                                                : QStringLiteral("splash gone"));
+        // The user reads the box while the loop runs: a pending open has all the time it needs.
+        if (request.Message.startsWith(QStringLiteral("Error in interface translation routine.")))
+            QTest::qWaitFor([open] { return !open->isActive(); }, 5000);
+    };
+    ASSERT_TRUE(SplashForm && SplashForm->isVisible());
+    main.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!open->isActive() && open->property("Tag").toInt() == 0, 60000);
+    QApplication::processEvents();
+
+    ASSERT_GE(Boxes.Shown.size(), 1u);
+    EXPECT_TRUE(Boxes.Shown[0].Message.startsWith(QStringLiteral("Error in interface translation routine.")))
+        << Boxes.Shown[0].Message.toStdString();
+    for (const TMessageRequest &box : Boxes.Shown)
+        EXPECT_FALSE(box.Message.contains(QStringLiteral("track libraries are missing"))) << box.Message.toStdString();
+    EXPECT_EQ(Boxes.Shown.size(), 1u);
+    EXPECT_EQ(splashAtBox.value(0), QStringLiteral("splash gone")) << "the box would lie under the splash";
+    EXPECT_GT(main.Railway().RailCount(), 0) << "the plan named is open";
+    EXPECT_TRUE(main.windowTitle().contains(QStringLiteral("oval_16"))) << main.windowTitle().toStdString();
+    EXPECT_FALSE(SplashForm);
+    Program.reset();
+    SetTextLinesApplier(nullptr);
+    SetInterfaceFontApplier(nullptr);
+}
+
 // A file named on the command line that is no plan, through the program's own loader: its message is the
 // one box, the empty plan stays untitled, and no library notice or update check follows in that run.
 TEST_F(TStartupTest, AFileThatIsNoPlanOnTheCommandLineIsSaidAndNothingFollows)

@@ -230,8 +230,11 @@ TEST_F(ShellWindowsTest, SplashShowsWhileTheMainWindowIsBuiltAndAClickResetsItsP
     SplashForm->grab().save(PicturePath("splash_window.png"));
 
     TForm_Main &main = *Program->MainWindow;
+    // With the libraries there, no box of the start takes the splash away before the click.
+    main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
     main.showMaximized();
     QCoreApplication::processEvents();
+    ASSERT_TRUE(SplashForm) << Boxes.LastMessage().toStdString();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(10, 10), QPointF(10, 10), Qt::LeftButton, Qt::LeftButton,
                       Qt::NoModifier);
     QCoreApplication::sendEvent(SplashForm.data(), &press);

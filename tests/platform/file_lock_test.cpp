@@ -13,6 +13,7 @@
 #include <thread>
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -167,6 +168,38 @@ TEST_F(TFileLockTest, ALockGoesWithItsHolderAndAFolderIsNoLock)
     TFileLock nowhere(PathOf(QStringLiteral("missing/plan.olph_autosave.lock")));
     EXPECT_EQ(nowhere.TryLock(), TFileLockState::Failed);
     EXPECT_EQ(nowhere.Error(), QStringLiteral("No such file or directory."));
+}
+
+// A lock in a folder the user may not write in (a plan on a read-only share) says so, not that the file
+// is missing. The superuser writes anywhere: the lock is then tried by a plain user in a child process.
+TEST_F(TFileLockTest, ALockInAFolderTheUserMayNotWriteInSaysPermissionDenied)
+{
+    const QString folder = PathOf(QStringLiteral("read-only"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const bool superuser = ::geteuid() == 0;
+    // A plain user reaches the folder and may read it, but not write in it.
+    ASSERT_EQ(::chmod(Bytes(Folder.path()).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(Bytes(folder).constData(), superuser ? 0755 : 0555), 0);
+    enum : int { Said = 0, SaidMissing = 1, SaidOther = 2, Taken = 3, NoPlainUser = 77 };
+    const int code = ExitCodeWithin([&] {
+        if (superuser) {
+            constexpr uid_t nobody = 65534;
+            if (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                return int(NoPlainUser);
+        }
+        if (::access(Bytes(folder).constData(), X_OK) != 0 || ::access(Bytes(folder).constData(), W_OK) == 0)
+            return int(NoPlainUser);
+        TFileLock lock(QDir(folder).filePath(QStringLiteral("plan.olph_autosave.lock")));
+        if (lock.TryLock() != TFileLockState::Failed)
+            return int(Taken);
+        if (lock.Error() == QStringLiteral("Permission denied."))
+            return int(Said);
+        return lock.Error() == QStringLiteral("No such file or directory.") ? int(SaidMissing) : int(SaidOther);
+    });
+    ::chmod(Bytes(folder).constData(), 0755);
+    if (code == NoPlainUser)
+        GTEST_SKIP() << "no plain user to try the lock as, or the folder is not read-only to it";
+    EXPECT_EQ(code, Said) << "1: the lock said the file is missing; 2: it gave another reason; 3: it was taken";
 }
 
 // The per-user lock in the runtime folder: a pipe left at its name does not hold the start.

@@ -126,9 +126,10 @@ def read_png_rgb(path):
 class Session:
     """One X server, at most one program in it, and the tools that drive them."""
 
-    def __init__(self, program, output_dir, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, prefix=''):
+    def __init__(self, program, output_dir, width=SCREEN_WIDTH, height=SCREEN_HEIGHT, prefix='', server_options=()):
         self.program = program
         self.prefix = prefix
+        self.server_options = list(server_options)  # more options of the X server (Xvfb)
         self.output_dir = output_dir
         self.width, self.height = width, height
         self.display = None
@@ -163,7 +164,7 @@ class Session:
             # The screen also lives in a file (-fbdir): a picture of it is read without a process.
             server = subprocess.Popen(
                 ['Xvfb', f':{number}', '-screen', '0', f'{self.width}x{self.height}x24', '-nolisten', 'tcp',
-                 '-noreset', '-fbdir', self.runtime],
+                 '-noreset', '-fbdir', self.runtime] + self.server_options,
                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             deadline = time.monotonic() + timeout
             while time.monotonic() < deadline and server.poll() is None:
