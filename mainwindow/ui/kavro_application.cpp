@@ -31,9 +31,20 @@ bool HoldsText(const QMimeData *data)
     return data && (data->hasText() || data->hasHtml());
 }
 
+// Whether the object is the viewport of a box the user can type into, which takes the box's mouse events.
+bool IsEditableBoxViewport(QObject *object)
+{
+    if (!object->isWidgetType())
+        return false;
+    QAbstractScrollArea *box = EditableTextBox(object->parent());
+    return box && box->viewport() == object;
+}
+
 // Refuses the paste of a text box whose clipboard data holds no text. A paste key reaches the box itself and
-// is taken there. The middle button's release reaches the box's viewport, where the selection is pasted;
-// refused, it goes on to the widgets beneath, as the press did (the box takes no middle press).
+// is taken there. A middle click on the box pastes the selection, and the whole click is the box's: the
+// text control takes the release but leaves the press (and a double click's second press) to the widgets
+// beneath, where the plan view under the label box would begin a pan that no release ever ends. So the
+// press stops at the box here; the release pastes there, or, with no text in the selection, stops here too.
 class TTextPasteGuard : public QObject {
 public:
     explicit TTextPasteGuard(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("TextPasteGuard")); }
@@ -41,21 +52,29 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
             if (static_cast<QKeyEvent *>(event)->matches(QKeySequence::Paste) && EditableTextBox(watched))
                 return !HoldsText(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
-        } else if (event->type() == QEvent::MouseButtonRelease) {
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton)
+            return false;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !IsEditableBoxViewport(watched))
+                return false;
+            event->accept();
+            return true;
+        case QEvent::MouseButtonRelease: {
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !IsEditableBoxViewport(watched))
                 return false;
             QClipboard *clipboard = QGuiApplication::clipboard();
-            QAbstractScrollArea *box = watched->isWidgetType() ? EditableTextBox(watched->parent()) : nullptr;
-            if (box && box->viewport() == watched && clipboard->supportsSelection() &&
-                !HoldsText(clipboard->mimeData(QClipboard::Selection))) {
-                event->ignore();
+            if (clipboard->supportsSelection() && !HoldsText(clipboard->mimeData(QClipboard::Selection))) {
+                event->accept();
                 return true;
             }
+            return false;
         }
-        return false;
+        default: return false;
+        }
     }
 };
 

@@ -4,6 +4,8 @@
 // and the accessory chooser with an exclusive option group; undo after each; the tool bar after a language
 // switch. Pictures of both dialogs go
 // to build/test-output/figures/.
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -25,6 +27,7 @@
 #include "figures/fig_polygon.h"
 #include "figures/fig_rect.h"
 #include "figures/fig_text.h"
+#include "figures/fig_vcylinder.h"
 #include "foundation/language_files.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
@@ -719,6 +722,90 @@ TEST_F(TFigureToolsSessionTest, ALabelTooSmallToEditIsLeftAlone)
     EXPECT_TRUE(main.Action(QStringLiteral("Edit1"))->isVisible()) << "the menu is whole";
     EXPECT_EQ(plan.UndoTop(), top);
     EXPECT_EQ(dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).Text, QStringLiteral("Shed"));
+}
+
+// A small circle, as a tree is drawn, with the circle tool: at zooms out and in from the default, a click
+// inside its outline or a rubber band round it selects it and the status bar describes it; a click beside
+// the outline (inside its square) or a band that cuts it selects nothing.
+TEST_F(TFigureToolsSessionTest, ASmallCircleIsSelectedByAClickInsideOrABandRoundItAtEveryZoom)
+{
+    TForm_Main &main = StartWithDialogs();
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
+    std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    TPlanViewWidget *view = main.PaintBox();
+    const QPoint middle = view->rect().center();
+    buttons[3]->click();
+    WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    Mouse(view, QEvent::MouseButtonPress, middle.x() - 25, middle.y() - 25, Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, middle.x() + 25, middle.y() + 25);
+    Mouse(view, QEvent::MouseButtonRelease, middle.x() + 25, middle.y() + 25, Qt::LeftButton);
+    QApplication::processEvents();
+    TRailway &plan = main.Railway();
+    ASSERT_EQ(plan.FigureCount(), 1);
+    const auto *circle = dynamic_cast<const TFigVCylinder *>(&plan.ReadFigure(0));
+    ASSERT_NE(circle, nullptr);
+    ASSERT_FLOAT_EQ(circle->Radius, 25);
+    const QString described = FigureInfoText(main, 0);
+    ASSERT_TRUE(described.contains(QStringLiteral("(D=50;"))) << described.toStdString();
+
+    enum TGesture { Click, Band };
+    struct TCase {
+        const char *Name;
+        TGesture Gesture;
+        double From, To; ///< click: the distance from the centre along the diagonal, in radii (To unused);
+                         ///< band: the corners' offsets from the centre, in radii, pixels added below
+        int Slack;       ///< pixels added to the band's corners (negative: the band cuts the circle)
+        bool Selected;
+    };
+    const TCase cases[] = {
+        {"a click at the centre", Click, 0, 0, 0, true},
+        {"a click just inside the outline", Click, 0.8, 0, 0, true},
+        {"a click beside the outline, inside its square", Click, 1.25, 0, 0, false},
+        {"a band round it", Band, -1, 1, 4, true},
+        {"a band that leaves out its right edge", Band, -1, 1, -2, false},
+    };
+    // The zoom buttons' steps from the default: out to about a quarter, then in to about twice.
+    const struct {
+        QString Action;
+        int Steps;
+    } zooms[] = {{QString(), 0}, {QStringLiteral("ZoomOut1"), 7}, {QStringLiteral("ZoomOut1"), 7},
+                 {QStringLiteral("ZoomIn1"), 21}};
+    for (const auto &zoom : zooms) {
+        for (int i = 0; i < zoom.Steps; ++i)
+            main.Action(zoom.Action)->trigger();
+        QApplication::processEvents();
+        const TPlanView &shown = main.View();
+        SCOPED_TRACE(shown.Zoom);
+        const double cx = (circle->X + shown.OffsetX) * shown.Zoom, cy = (circle->Y + shown.OffsetY) * shown.Zoom;
+        const double r = circle->Radius * shown.Zoom;
+        ASSERT_TRUE(view->rect().contains(int(cx + r) + 5, int(cy + r) + 5) &&
+                    view->rect().contains(int(cx - r) - 5, int(cy - r) - 5));
+        for (const TCase &c : cases) {
+            SCOPED_TRACE(c.Name);
+            // A click on empty ground first: nothing is selected.
+            ClickAt(view, 5, view->height() - 5);
+            ASSERT_EQ(plan.SelectedFigureCount(), 0);
+            if (c.Gesture == Click) {
+                const double d = c.From * r / std::sqrt(2.0);
+                ClickAt(view, int(std::lround(cx + d)), int(std::lround(cy + d)));
+            } else {
+                const QPoint from(int(std::floor(cx + c.From * r)) - 4, int(std::floor(cy + c.From * r)) - 4);
+                const QPoint to(int(std::ceil(cx + c.To * r)) + c.Slack, int(std::ceil(cy + c.To * r)) + 4);
+                Mouse(view, QEvent::MouseMove, from.x(), from.y());
+                Mouse(view, QEvent::MouseButtonPress, from.x(), from.y(), Qt::LeftButton);
+                Mouse(view, QEvent::MouseMove, (from.x() + to.x()) / 2, (from.y() + to.y()) / 2);
+                Mouse(view, QEvent::MouseMove, to.x(), to.y());
+                Mouse(view, QEvent::MouseButtonRelease, to.x(), to.y(), Qt::LeftButton);
+                QApplication::processEvents();
+            }
+            EXPECT_EQ(circle->Selected, c.Selected);
+            EXPECT_EQ(main.StatusText(-1), c.Selected ? described : QString()) << main.StatusText(-1).toStdString();
+        }
+    }
 }
 
 } // namespace FigureToolsSessionTest

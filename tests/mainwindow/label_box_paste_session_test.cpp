@@ -1,7 +1,8 @@
 // The label box on the real main window: Ctrl+T and a click on the plan open it, and a paste key there with
 // nothing on the clipboard leaves the text as it was and the program running; text on the clipboard is
 // pasted. A desktop clipboard without an owner gives data without any format, which the test puts on the
-// clipboard itself. The font-size box beside it, a line edit, takes the same keys.
+// clipboard itself. The font-size box beside it, a line edit, takes the same keys. A middle click in the box
+// is the box's alone: the plan view beneath neither pans nor misses the click that ends the label.
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,39 +16,18 @@
 #include <QMimeData>
 #include <QTest>
 
-#include "session_fixture.h"
-#include "mainwindow/ui/inplace_text_box.h"
-#include "mainwindow/ui/main_window.h"
-#include "mainwindow/ui/plan_view_widget.h"
+#include "label_box_session.h"
 
 namespace LabelBoxPasteSessionTest {
 
-using namespace CommandsTest;
+using namespace LabelBoxSession;
 
-class TLabelBoxPasteTest : public TProgramSessionTest {
-protected:
-    void TearDown() override
-    {
-        QGuiApplication::clipboard()->clear();
-        TProgramSessionTest::TearDown();
-    }
-    /** Ctrl+T on the plan view and a click on the plan: the label box opens there. */
-    static TInplaceTextBox *OpenLabelBox(TForm_Main &main)
-    {
-        main.activateWindow();
-        main.PaintBox()->setFocus();
-        QTest::keyClick(main.windowHandle(), Qt::Key_T, Qt::ControlModifier);
-        QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
-        QApplication::processEvents();
-        TInplaceTextBox *box = main.PaintBox()->TextBox();
-        return box && !box->isHidden() && box->hasFocus() ? box : nullptr;
-    }
-};
+using TLabelBoxPasteTest = TLabelBoxSessionTest;
 
 // Data without any format, as a clipboard without an owner gives it.
 void NoOwner()
 {
-    QGuiApplication::clipboard()->setMimeData(new QMimeData);
+    QGuiApplication::clipboard()->setMimeData(NoOwnerData());
 }
 
 TEST_F(TLabelBoxPasteTest, APasteKeyInTheLabelBoxPastesOnlyText)
@@ -118,6 +98,13 @@ TEST_F(TLabelBoxPasteTest, APasteKeyInTheLabelBoxPastesOnlyText)
     box->setFocus();
     QTest::keyClick(box, Qt::Key_Escape);
     EXPECT_TRUE(box->isHidden());
+}
+
+// Where the desktop has no primary selection (as here), a middle click pastes nothing; the window tests
+// with a desktop's selection run the same cases and see it pasted.
+TEST_F(TLabelBoxPasteTest, AMiddleClickInTheLabelBoxLeavesThePlanViewAlone)
+{
+    MiddleClicksPasteTheSelectionAndLeaveThePlanViewAlone();
 }
 
 } // namespace LabelBoxPasteSessionTest
