@@ -41,10 +41,11 @@ bool IsEditableBoxViewport(QObject *object)
 }
 
 // Refuses the paste of a text box whose clipboard data holds no text. A paste key reaches the box itself and
-// is taken there. A middle click on the box pastes the selection, and the whole click is the box's: the
-// text control takes the release but leaves the press (and a double click's second press) to the widgets
-// beneath, where the plan view under the label box would begin a pan that no release ever ends. So the
-// press stops at the box here; the release pastes there, or, with no text in the selection, stops here too.
+// is taken there. A middle or right click on the box is the box's alone: the text control takes only the
+// left press and leaves the others (and a double click's second press) to the widgets beneath, where the
+// plan view under the label box would begin a pan that no release ever ends, or end the label before the
+// box's own menu opens. So those presses stop at the box here (the window system still sends the box its
+// context-menu event); the middle release pastes there, or, with no text in the selection, stops here too.
 class TTextPasteGuard : public QObject {
 public:
     explicit TTextPasteGuard(QObject *parent) : QObject(parent) { setObjectName(QStringLiteral("TextPasteGuard")); }
@@ -58,11 +59,13 @@ protected:
                 return !HoldsText(QGuiApplication::clipboard()->mimeData(QClipboard::Clipboard));
             return false;
         case QEvent::MouseButtonPress:
-        case QEvent::MouseButtonDblClick:
-            if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !IsEditableBoxViewport(watched))
+        case QEvent::MouseButtonDblClick: {
+            const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+            if ((button != Qt::MiddleButton && button != Qt::RightButton) || !IsEditableBoxViewport(watched))
                 return false;
             event->accept();
             return true;
+        }
         case QEvent::MouseButtonRelease: {
             if (static_cast<QMouseEvent *>(event)->button() != Qt::MiddleButton || !IsEditableBoxViewport(watched))
                 return false;

@@ -20,8 +20,9 @@ public:
  *  holds no text: Ctrl+V, Shift+Insert and the other paste keys, and the middle button's paste of the
  *  selection. The toolkit's text control reads past the end of data without any format, which a desktop
  *  clipboard without an owner gives; such a paste would end the program. Line edits paste only text and
- *  need no guard. A middle click on such a box, press and release alike, goes to the box alone: it pastes
- *  (or nothing) and never reaches the widget beneath, the plan view under the label box. Installed once on
+ *  need no guard. A middle or right click on such a box, press and release alike, goes to the box alone: it
+ *  pastes (or nothing), or opens the box's menu, and never reaches the widget beneath, the plan view under
+ *  the label box. Installed once on
  *  the application; later calls do nothing. */
 void GuardTextPastes();
 

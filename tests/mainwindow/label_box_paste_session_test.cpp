@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include "label_box_session.h"
 
@@ -105,6 +106,58 @@ TEST_F(TLabelBoxPasteTest, APasteKeyInTheLabelBoxPastesOnlyText)
 TEST_F(TLabelBoxPasteTest, AMiddleClickInTheLabelBoxLeavesThePlanViewAlone)
 {
     MiddleClicksPasteTheSelectionAndLeaveThePlanViewAlone();
+}
+
+} // namespace LabelBoxPasteSessionTest
+
+namespace LabelBoxPasteSessionTest {
+
+// A right click in the label box is the box's too: its own menu (cut, copy, paste) opens, and the plan view
+// beneath neither ends the label nor starts a gesture of its own. The label ends later as always.
+TEST_F(TLabelBoxPasteTest, ARightClickInTheLabelBoxOpensItsMenuAndLeavesTheLabelOpen)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    QWindow *window = main.windowHandle();
+    TRailway &plan = main.Railway();
+    CommandsTest::LayH0Straight(main);
+    for (const QPoint at : {QPoint(-5, 0), QPoint(8, 0)}) {
+        TInplaceTextBox *box = OpenLabelBox(main);
+        ASSERT_NE(box, nullptr) << "the label box is open and has the keys";
+        QTest::keyClicks(box, QStringLiteral("Siding"));
+        const int32_t figures = plan.FigureCount();
+        // Right of the text, and on it.
+        const QPoint inBox = box->mapTo(&main, QPoint((at.x() < 0 ? box->width() : 0) + at.x(), box->height() / 2));
+        SCOPED_TRACE(at.x());
+        // The box's menu runs its own loop: note it and close it as a user would, with Esc.
+        int32_t menusShown = 0;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&menusShown] {
+            if (QWidget *popup = QApplication::activePopupWidget()) {
+                ++menusShown;
+                popup->close();
+            }
+        });
+        closer.start(10);
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inBox);
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inBox);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, 5000);
+        closer.stop();
+        QApplication::processEvents();
+        EXPECT_GE(menusShown, 1) << "the box's own menu opened";
+        EXPECT_FALSE(box->isHidden()) << "the right click ended the label";
+        EXPECT_EQ(box->toPlainText(), QStringLiteral("Siding"));
+        EXPECT_EQ(plan.FigureCount(), figures);
+        EXPECT_EQ(plan.SelectedRailCount(), 0) << "the click reached the plan view";
+
+        // A left click on the plan makes the label.
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, OnPlan(main, QPoint(500, 450)));
+        QApplication::processEvents();
+        EXPECT_TRUE(box->isHidden());
+        ASSERT_EQ(plan.FigureCount(), figures + 1);
+        const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(figures));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text, QStringLiteral("Siding"));
+    }
 }
 
 } // namespace LabelBoxPasteSessionTest
