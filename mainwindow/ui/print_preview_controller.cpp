@@ -531,6 +531,9 @@ void TPrintPreviewController::TogglePrintPagesMode()
             overlay.Grid.Valid = false;
         });
         View->SetStatusText(QString(), -1);
+        // The first panel named the sheet under the mouse: it shows the mouse's place on the plan again, as
+        // a move there shows it outside the mode.
+        View->ShowCursorPosition();
     }
     View->PlanWidget()->PlanChanged();
 }

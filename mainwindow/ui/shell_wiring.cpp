@@ -290,8 +290,12 @@ void TShellWiring::BuildPartsListMenu()
     const TPartsListMenu menu = ::BuildPartsListMenu(input);
     if (PartsListMenu)
         PartsListMenu->clear();
-    if (input.TrainMode)
+    // In the train-running mode the item lists the rolling stock itself: the emptied submenu goes with its
+    // arrow, or the item would open nothing.
+    if (input.TrainMode) {
+        item->setMenu(nullptr);
         return;
+    }
     item->setText(menu.Caption);
     if (menu.Entries.empty()) {
         item->setMenu(nullptr);
@@ -323,6 +327,17 @@ void TShellWiring::BuildPartsListMenu()
         });
     }
     item->setMenu(PartsListMenu);
+}
+
+void TShellWiring::PlainPartsListItem()
+{
+    QAction *item = Window.OwnItems().PartsList;
+    if (!item)
+        return;
+    if (PartsListMenu)
+        PartsListMenu->clear();
+    item->setMenu(nullptr);
+    item->setText(ShellWiringImpl::SettingsCaption("Form_Settings.TS_PartsList", "Parts list"));
 }
 
 void TShellWiring::BuildFlexConversionMenu()

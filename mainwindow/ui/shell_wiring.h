@@ -42,6 +42,10 @@ public:
     void About1Click();
     /** Rebuilds the parts-list and flexible-track conversion submenus (Tools1Click). */
     void Tools1Click();
+    /** Makes the parts-list item the plain command it is when no menu has been opened: without the sub-items
+     *  and the chosen kind the editing menus gave it, captioned as the settings' parts-list section names it.
+     *  The train-running mode starts and ends with it. */
+    void PlainPartsListItem();
     /** Inserts the products menu between Tools and Help and fills it from the products table. */
     void BuildProductsMenu();
     /** Opens the web address held in the hint of a products menu item. */

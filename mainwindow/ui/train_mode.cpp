@@ -49,6 +49,7 @@
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/rolling_stock_commands.h"
 #include "mainwindow/ui/run_controller.h"
+#include "mainwindow/ui/shell_wiring.h"
 #include "simulation/connected_scales.h"
 #include "simulation/module_file.h"
 #include "simulation/run_plan_edits.h"
@@ -173,6 +174,10 @@ void TTrainMode::EnterTrainRunningMode()
         }
 
     AddModeItems();
+    // The parts-list item the editing menus built (its kinds, or the chosen kind in its caption) becomes
+    // the mode's plain command.
+    if (TShellWiring *shell = Window.Wired().Shell)
+        shell->PlainPartsListItem();
     SetToolbarForMode(true);
     SetStartPointButton(true);
     Window.RunControl().AttachMainFrame();
@@ -465,10 +470,8 @@ void TTrainMode::LeaveTrainRunningMode()
         if (HasTranslation(key))
             item->setText(Translate(key));
     }
-    if (TForm_Settings *form = SettingsWindow())
-        if (QWidget *page = form->Section(QStringLiteral("TS_PartsList")))
-            if (QAction *list = Window.OwnItems().PartsList; list && !page->toolTip().isEmpty())
-                list->setText(page->toolTip());
+    if (TShellWiring *shell = Window.Wired().Shell)
+        shell->PlainPartsListItem();
     SetSettingsWindow(false);
 
     RestoreTrackLibraries();

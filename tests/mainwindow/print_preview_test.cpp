@@ -473,6 +473,68 @@ TEST_F(TPrintPreviewWindowTest, ClosingTheWindowInPagesModeLeavesTheModeOnly)
     EXPECT_TRUE(Box.Shown.empty());
 }
 
+// However the user leaves pages mode, the position panel stops naming the sheet the mouse was over: it shows
+// the mouse's place on the plan, as a move to the same place shows it outside the mode.
+TEST_F(TPrintPreviewWindowTest, LeavingPagesModeGivesThePositionPanelBackToThePlan)
+{
+    struct Case {
+        const char *What;
+        std::function<void()> Leave;
+    };
+    const Case cases[] = {
+        {"Escape",
+         [this] {
+             // The user's keys go to the plan view, which took the focus back from the closed dialog.
+             Main->activateWindow();
+             View().setFocus(Qt::OtherFocusReason);
+             QApplication::processEvents();
+             ASSERT_EQ(QApplication::focusWidget(), &View());
+             QTest::keyClick(Main->windowHandle(), Qt::Key_Escape);
+         }},
+        {"the page tool bar's close button", [this] { Button("SB_ClosePreview_dntr_")->click(); }},
+        {"the message menu's Close",
+         [this] {
+             const QAction *message = Main->findChild<QAction *>(QStringLiteral("MsgMenuItem_dntr_"));
+             ASSERT_TRUE(message && message->menu());
+             ChooseFromMenu(message->menu(), message->menu()->actions().constLast());
+         }},
+        {"closing the window", [this] { Main->close(); }},
+    };
+    const QString page = Translate(QStringLiteral("$Page"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        // File > Print, and the dialog's full-size preview once the dialog shows.
+        TForm_Print *dialog = Output().PrintDialog();
+        QTimer answer;
+        answer.setInterval(5);
+        QObject::connect(&answer, &QTimer::timeout, dialog, [dialog, &answer] {
+            if (QApplication::activeModalWidget() != dialog)
+                return;
+            answer.stop();
+            dialog->CB_Fullsize->setChecked(true);
+            dialog->B_FullsizePreview->click();
+        });
+        answer.start();
+        ChooseFromMenu(Item("File1")->menu(), Item("Print1_dntr_"));
+        answer.stop();
+        Settle();
+        ASSERT_TRUE(Main->PrintPreview().PrintPagesModeOn());
+        const TPageGrid &grid = Main->PrintPreview().PageGrid();
+        const QPoint at = SheetCentre(grid.Columns - 1, grid.Rows - 1);
+        Move(at.x(), at.y());
+        ASSERT_EQ(Main->StatusText(0), PageUnderMouseText(TPagePos{grid.Columns - 1, grid.Rows - 1}));
+
+        c.Leave();
+        Settle();
+        ASSERT_FALSE(Main->PrintPreview().PrintPagesModeOn());
+        const QString shown = Main->StatusText(0);
+        EXPECT_FALSE(shown.startsWith(page)) << shown.toStdString();
+        Move(at.x(), at.y());
+        EXPECT_EQ(shown, Main->StatusText(0));
+        EXPECT_TRUE(Main->isVisible());
+    }
+}
+
 // Pages mode names its close commands as the 3D viewer names its own: the made viewer's caption in the
 // language shown, else the English one; no viewer is built for it.
 TEST_F(TPrintPreviewWindowTest, PagesModeClosesUnderTheViewersCloseCaption)

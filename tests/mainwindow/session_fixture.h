@@ -81,10 +81,11 @@ protected:
             }
         return nullptr;
     }
-    /** Starts the program's windows and shows the main window, at `size` when one is given. */
-    TForm_Main &StartProgram(QSize size = QSize())
+    /** Starts the program's windows and shows the main window, at `size` when one is given; `windows` are
+     *  the other windows start-up makes (none: only the main window). */
+    TForm_Main &StartProgram(QSize size = QSize(), const std::vector<TStartupWindowDef> &windows = {})
     {
-        Program = CreateProgramWindows(ParseCommandLine({}), false, {});
+        Program = CreateProgramWindows(ParseCommandLine({}), false, windows);
         TForm_Main &main = *Program->MainWindow;
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
@@ -184,9 +185,9 @@ protected:
         EXPECT_TRUE(SwitchLanguage(2));
     }
     /** Starts the program's windows at `size` and switches them to English. */
-    TForm_Main &StartInEnglish(QSize size)
+    TForm_Main &StartInEnglish(QSize size, const std::vector<TStartupWindowDef> &windows = {})
     {
-        TForm_Main &main = StartProgram(size);
+        TForm_Main &main = StartProgram(size, windows);
         InEnglish();
         return main;
     }
