@@ -149,14 +149,7 @@ TEST_F(TLabelBoxPasteTest, ARightClickInTheLabelBoxOpensItsMenuAndLeavesTheLabel
         EXPECT_EQ(plan.FigureCount(), figures);
         EXPECT_EQ(plan.SelectedRailCount(), 0) << "the click reached the plan view";
 
-        // A left click on the plan makes the label.
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, OnPlan(main, QPoint(500, 450)));
-        QApplication::processEvents();
-        EXPECT_TRUE(box->isHidden());
-        ASSERT_EQ(plan.FigureCount(), figures + 1);
-        const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(figures));
-        ASSERT_NE(label, nullptr);
-        EXPECT_EQ(label->Text, QStringLiteral("Siding"));
+        ExpectAClickOnThePlanMakesTheLabel(main, *box, QStringLiteral("Siding"));
     }
 }
 

@@ -52,6 +52,20 @@ protected:
     }
     /** A point of the plan view, in the main window, where the window system's events arrive. */
     static QPoint OnPlan(TForm_Main &main, QPoint at) { return main.PaintBox()->mapTo(&main, at); }
+    /** A left click on the plan beside the open label box: the box closes and the plan's last figure is a new
+     *  label of that text. */
+    static void ExpectAClickOnThePlanMakesTheLabel(TForm_Main &main, TInplaceTextBox &box, const QString &text)
+    {
+        TRailway &plan = main.Railway();
+        const int32_t figures = plan.FigureCount();
+        QTest::mouseClick(main.windowHandle(), Qt::LeftButton, Qt::NoModifier, OnPlan(main, QPoint(500, 450)));
+        QApplication::processEvents();
+        EXPECT_TRUE(box.isHidden());
+        ASSERT_EQ(plan.FigureCount(), figures + 1);
+        const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(figures));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->Text, text);
+    }
 
     /**
      * Middle clicks in the label box with the primary selection filled case by case: the selection's text is
@@ -131,14 +145,9 @@ protected:
             EXPECT_EQ(main.View().OffsetY, before.OffsetY);
 
             // A left click on the plan makes the label, and Ctrl+S saves it.
-            const int32_t figures = plan.FigureCount();
-            QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, OnPlan(main, QPoint(500, 450)));
-            QApplication::processEvents();
-            EXPECT_TRUE(box->isHidden());
-            ASSERT_EQ(plan.FigureCount(), figures + 1);
-            const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(figures));
-            ASSERT_NE(label, nullptr);
-            EXPECT_EQ(label->Text, text);
+            ExpectAClickOnThePlanMakesTheLabel(main, *box, text);
+            if (HasFailure())
+                return;
             QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
             QApplication::processEvents();
             QFile file(PathOf(QStringLiteral("labels.olph")));
