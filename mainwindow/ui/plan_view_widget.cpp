@@ -113,7 +113,12 @@ void TPlanViewWidget::paintEvent(QPaintEvent *)
     // Drawn straight onto the widget: a picture of the view's size in between would be a second copy of
     // the settled picture, held as long as the window is open.
     QPainter painter(this);
-    if (!size().isEmpty()) {
+    if (State.OpenInProgress && !PlanPainted) {
+        // No plan is drawn while one is read. The view paints opaquely, so before its first picture (a plan
+        // named at start, whose reading may stop at a box) it shows the empty paper, not an unpainted area.
+        painter.fillRect(rect(), Qt::white);
+    } else if (!size().isEmpty()) {
+        PlanPainted = PlanPainted || !State.OpenInProgress;
         if (Editor) {
             // The editor's snap pairs and height target are drawn with the plan, its overlays over it.
             TPlanPaintState state = State;

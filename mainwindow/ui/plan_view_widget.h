@@ -99,6 +99,7 @@ private:
     TEditor *Editor = nullptr;
     TInplaceTextBox *InplaceBox = nullptr;
     bool TextBoxOpen = false;
+    bool PlanPainted = false; ///< a picture of the plan was painted once; until then an open paints paper white
 
     TPlanView PaintView() const;
 };

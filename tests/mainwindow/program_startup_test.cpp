@@ -556,10 +556,19 @@ TEST_F(TStartupTest, AFileThatIsNoPlanOnTheCommandLineIsSaidAndNothingFollows)
     Start({file}, false, {});
     TForm_Main &main = *Program->MainWindow;
     main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    // While the box is read, the plan view behind it shows the empty plan's white, not an unpainted area.
+    QColor planAtBox;
+    Boxes.OnShow = [&main, &planAtBox](const TMessageRequest &) {
+        QApplication::processEvents();
+        TPlanViewWidget *view = main.PaintBox();
+        const QPoint at = view->mapTo(&main, view->rect().center());
+        planAtBox = main.screen()->grabWindow(main.winId()).toImage().pixelColor(at);
+    };
     main.show();
     QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
     QTRY_VERIFY_WITH_TIMEOUT(!open->isActive() && open->property("Tag").toInt() == 0, 60000);
     QApplication::processEvents();
+    EXPECT_EQ(planAtBox, QColor(Qt::white));
     ASSERT_EQ(Boxes.Shown.size(), 1u);
     EXPECT_FALSE(Boxes.Shown[0].Message.contains(QStringLiteral("DRELM SU code")));
     EXPECT_EQ(main.Railway().RailCount(), 0);
