@@ -148,6 +148,10 @@ protected:
             ExpectAClickOnThePlanMakesTheLabel(main, *box, text);
             if (HasFailure())
                 return;
+            // On a desktop shared with other programs one of them may have taken the keys meanwhile: the
+            // user's Ctrl+S goes to the window they work in.
+            main.activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
             QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
             QApplication::processEvents();
             QFile file(PathOf(QStringLiteral("labels.olph")));
