@@ -288,14 +288,14 @@ void TShellWiring::BuildPartsListMenu()
     input.ContentsSetting = Settings.PartsListContents;
     input.GroupSetting = Settings.PartsListGroupByLayers;
     const TPartsListMenu menu = ::BuildPartsListMenu(input);
-    if (PartsListMenu)
-        PartsListMenu->clear();
-    // In the train-running mode the item lists the rolling stock itself: the emptied submenu goes with its
-    // arrow, or the item would open nothing.
+    // In the train-running mode the item lists the rolling stock itself: the submenu goes with its arrow,
+    // or the item would open nothing.
     if (input.TrainMode) {
-        item->setMenu(nullptr);
+        PlainPartsListItem();
         return;
     }
+    if (PartsListMenu)
+        PartsListMenu->clear();
     item->setText(menu.Caption);
     if (menu.Entries.empty()) {
         item->setMenu(nullptr);
