@@ -102,7 +102,9 @@ void DrawDottedMidline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int3
 {
     const TColor savedColor = canvas.Pen.Color;
     const TPenStyle savedStyle = canvas.Pen.Style;
-    canvas.Pen.Color = clBlack;
+    // Black mixed in by XOR changes no pixel: the inverting line is drawn in the pen's own colour.
+    if (canvas.Pen.Mode != pmXor)
+        canvas.Pen.Color = clBlack;
     canvas.Pen.Style = psDot;
     const int32_t y = DRound(float(y1 + (y2 - y1) / 2.0));
     canvas.MoveTo(x1, y);

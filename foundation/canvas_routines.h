@@ -34,7 +34,8 @@ void DrawTransformedPolygon(const TDrawContext &dc, const TJunctionPoint &joint,
 /** Draws the lines (x1,y1) → (x2,y1) → (x2,y2) → (x1,y2) → (x1,y1) with the current pen. */
 void DrawRectOutline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 /** Draws a black dotted line from x1 to x2 through the middle height of the two y; pen colour and
- *  style are restored. */
+ *  style are restored. With the pen in pmXor the line keeps the pen's colour: a black one would leave
+ *  every pixel as it was, where a rubber shape's line must show and be erased by drawing it again. */
 void DrawDottedMidline(TCanvas &canvas, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 /** Draws a circle of radius r about (cx, cy) as lines between points `step` radians apart.
  *  @pre step > 0 */

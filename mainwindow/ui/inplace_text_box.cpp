@@ -1,7 +1,11 @@
 /** @file inplace_text_box.cpp The in-place text box over the plan view. */
 #include "mainwindow/ui/inplace_text_box.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAbstractItemView>
+#include <QAbstractTextDocumentLayout>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -9,6 +13,7 @@
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include "editing/text_editing.h"
@@ -56,10 +61,12 @@ void TInplaceTextBox::Sync(TTextEditing &state)
     // The zoom may have changed since the box was fitted.
     state.UpdateLineHeight();
     state.SetText(state.Text);
-    resize(state.Width, state.Height);
-    // The box is as wide as its text: a scroll the edit made to follow the caret before it grew is taken
-    // back first, so that the first character is measured, and stays, where the label's text begins.
+    resize(state.Width, std::max(state.Height, LinesHeight()));
+    // The box is as wide and as high as its text: a scroll the edit made to follow the caret before it grew
+    // is taken back first, so that the first character is measured, and stays, where the label's text
+    // begins, and the first line shows at the top.
     horizontalScrollBar()->setValue(0);
+    verticalScrollBar()->setValue(0);
     const int32_t first = MemoFirstCharPos(*this);
     state.FirstCharPos = TPoint{int16_t(first & 0xFFFF), int16_t(uint32_t(first) >> 16)};
     const TPoint topLeft = state.BoxTopLeft();
@@ -71,6 +78,18 @@ void TInplaceTextBox::Sync(TTextEditing &state)
     }
     if (!hasFocus())
         setFocus(Qt::OtherFocusReason);
+}
+
+int TInplaceTextBox::LinesHeight() const
+{
+    // The edit spaces its lines by the font's line spacing, leading included, where the measured line
+    // height leaves the leading out; and it scrolls the caret's line into view unless the line ends above
+    // the viewport's last pixel row.
+    const QAbstractTextDocumentLayout *layout = document()->documentLayout();
+    qreal lines = 0;
+    for (QTextBlock block = document()->firstBlock(); block.isValid(); block = block.next())
+        lines += layout->blockBoundingRect(block).height();
+    return int(std::ceil(lines)) + 1 + 2 * frameWidth();
 }
 
 void TInplaceTextBox::keyPressEvent(QKeyEvent *event)
@@ -174,8 +193,10 @@ void TTextToolbar::Update(const TTextEditing &editing)
     if (index >= 0) {
         FontName->setCurrentIndex(index);
     } else {
-        FontName->setCurrentIndex(-1);
+        // The placeholder first: emptied while no item is current, it makes the combo box choose its first
+        // item.
         FontName->setPlaceholderText(state.FontName);
+        FontName->setCurrentIndex(-1);
     }
     ShownSize = state.FontSize;
     if (!FontSize->lineEdit()->hasFocus())

@@ -31,6 +31,9 @@ protected:
 
 private:
     bool Syncing = false;
+
+    /** Returns the height in pixels the box needs to show all its lines as the edit lays them out. */
+    int LinesHeight() const;
 };
 
 /**

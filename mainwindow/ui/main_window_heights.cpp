@@ -13,6 +13,7 @@
 #include <QLocale>
 #include <QToolBar>
 #include <QToolButton>
+#include <tuple>
 #include <utility>
 
 #include "editing/ctrl_point_entry.h"
@@ -54,7 +55,7 @@ void ShowHeightResult(TForm_Main &window, const TEditorResult &result)
 }
 
 // The control-point panel: two boxes "X:" and "Y:" in the tool-bar row. Its keys are filtered here, Enter
-// applies them, and leaving a box applies them for an upright cylinder (only then).
+// applies them, and leaving a box applies what was typed into them for an upright cylinder (only then).
 class TCtrlPointsPanel : public QWidget {
 public:
     TCtrlPointsPanel(TForm_Main &window, QWidget *parent) : QWidget(parent), Window(window)
@@ -162,8 +163,11 @@ protected:
             Window.EnableToolPanels(false);
             return false;
         case QEvent::FocusOut: {
+            // Only what was typed is applied: the boxes' own texts are rounded to the unit's digits, which in
+            // inches is coarser than a cylinder's corner is compared, so they would move it.
             const int32_t figure = Window.Railway().SingleSelectedFigureIndex();
-            if (isVisible() && figure >= 0 && std::as_const(Window.Railway()).Baseboard().SelectedPoint < 0 &&
+            if (isVisible() && (BoxX->isModified() || BoxY->isModified()) && figure >= 0 &&
+                std::as_const(Window.Railway()).Baseboard().SelectedPoint < 0 &&
                 dynamic_cast<const TFigVCylinder *>(&Window.Railway().ReadFigure(figure)))
                 ApplyEntry(true);
             Window.EnableToolPanels(true);
@@ -220,8 +224,16 @@ void ConvertCtrlPointsPanel(TForm_Main &window)
         return;
     QString x = panel->BoxX->text(), y = panel->BoxY->text();
     ConvertCtrlPointTexts(x, y);
-    panel->BoxX->setText(x);
-    panel->BoxY->setText(y);
+    // A box nobody typed in shows the point itself in the new unit: its text was rounded in the old unit,
+    // and that rounding converted would move the point when the box is applied. Typed texts are converted
+    // and stay typed.
+    TCoord point;
+    const bool selected = TCtrlPointEntry(window.Railway()).SelectedPoint(point);
+    for (auto [box, text, value] : {std::tuple{panel->BoxX, &x, point.X}, std::tuple{panel->BoxY, &y, point.Y}}) {
+        const bool typed = box->isModified();
+        box->setText(selected && !typed ? CtrlPointText(value) : *text);
+        box->setModified(typed);
+    }
 }
 
 void ConvertSectionalToFlexTracksClick(TForm_Main &window, int partIndex)

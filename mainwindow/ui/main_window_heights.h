@@ -22,7 +22,8 @@ void SetTrackSupportsClick(TForm_Main &window, TSupport kind);
  *  free-end shortcuts rest while it is shown, so that their keys reach the boxes. */
 void ShowCtrlPointsPanel(TForm_Main &window, const TCoord &point);
 
-/** Converts the texts the shown panel holds after the length unit was switched. */
+/** Shows the shown panel's point in the length unit just switched to; a text typed into a box is converted
+ *  instead. */
 void ConvertCtrlPointsPanel(TForm_Main &window);
 
 /** Converts the selected straights and curves to the library's flexible track `partIndex` (the Tools

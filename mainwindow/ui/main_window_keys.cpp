@@ -275,7 +275,6 @@ void TPlanEditorHost::RulersToggled()
 void TPlanEditorHost::UnitsToggled()
 {
     Window.KeyUnitsToggled();
-    ConvertCtrlPointsPanel(Window);
 }
 
 void TPlanEditorHost::TogglePaintState(bool backgroundPicture)

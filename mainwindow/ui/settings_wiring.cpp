@@ -28,6 +28,7 @@
 #include "mainwindow/settings_commands.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/main_window_heights.h"
 #include "mainwindow/ui/parallel_route_dialog.h"
 #include "mainwindow/ui/run_controller.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -90,6 +91,7 @@ void ClearParallelDistance(TForm_Main &window)
 void FollowLengthUnitChange(TForm_Main &window)
 {
     SettingsWiringImpl::ClearParallelDistance(window);
+    ConvertCtrlPointsPanel(window);
     RefreshFlexLabels(window.Railway());
     window.ApplyRulerSettings();
     window.RebuildStatusPanels();

@@ -33,9 +33,10 @@ int ShowSettingsModal(TForm_Settings &form);
 bool Settings1Click(TForm_Main &window, bool fromRulerCorner);
 /** What every change of the length unit (the U key, the settings window, the 3D viewer's settings) brings
  *  to the main window once the unit factor follows it: the parallel start point's distance box is emptied
- *  (its number was in the old unit), the flexible pieces' labels, the rulers, the status panels with the
- *  free point and the selection are redone, the part buttons are made again (in the train-running mode
- *  the train control panel takes the factor instead) and the plan is drawn anew, grid included. */
+ *  (its number was in the old unit), the control-point boxes show their point in the new unit, the
+ *  flexible pieces' labels, the rulers, the status panels with the free point and the selection are
+ *  redone, the part buttons are made again (in the train-running mode the train control panel takes the
+ *  factor instead) and the plan is drawn anew, grid included. */
 void FollowLengthUnitChange(TForm_Main &window);
 /** The plan preferences command; `sender` becomes the window's preferences caller. The window offers
  *  its three preference sections and opens on the 2D one, or offers `onlySection` alone (the 3D viewer's

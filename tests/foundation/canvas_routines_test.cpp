@@ -179,6 +179,19 @@ TEST_F(CanvasRoutines, RectOutlineAndDottedMidline)
     EXPECT_EQ(lines[4].Pen.Style, psDot);
     EXPECT_EQ(Canvas.Pen.Color, clRed);
     EXPECT_EQ(Canvas.Pen.Style, psDash);
+
+    // A rubber shape's pen: black mixed in by XOR would change no pixel, so the line inverts in the pen's
+    // colour.
+    Canvas.ClearCalls();
+    Canvas.Pen.Mode = pmXor;
+    Canvas.Pen.Color = clWhite;
+    DrawDottedMidline(Canvas, 0, 10, 50, 15);
+    const auto xored = Canvas.CallsOf(TCanvasPrimitive::Line);
+    ASSERT_EQ(xored.size(), 1u);
+    EXPECT_EQ(xored[0].Pen.Color, clWhite);
+    EXPECT_EQ(xored[0].Pen.Style, psDot);
+    EXPECT_EQ(xored[0].Pen.Mode, pmXor);
+    EXPECT_EQ(Canvas.Pen.Style, psDash);
 }
 
 TEST_F(CanvasRoutines, CircleOutlineWalksInSingleSteps)

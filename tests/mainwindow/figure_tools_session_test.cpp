@@ -449,6 +449,61 @@ TEST_F(TFigureToolsSessionTest, EveryWayAFigureToolEndsGivesTheWindowBack)
     view->grab().save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/tools_ended.png"));
 }
 
+// The lying cylinder's rubber shape: while the drag lasts its dotted middle line shows inside the
+// rectangle; a move back to the press point erases both, the release puts the figure in their place, and
+// once the figure is undone the plan looks as before the drag.
+TEST_F(TFigureToolsSessionTest, TheLyingCylindersDragShowsItsDottedMiddleLine)
+{
+    TForm_Main &main = StartWithDialogs();
+    const std::vector<QToolButton *> buttons = ShowFigures(main);
+    ASSERT_EQ(buttons.size(), 7u);
+    TPlanViewWidget *view = main.PaintBox();
+    const auto picture = [view] { return view->grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    // The middle of 100 and 201 is 150.5, drawn at 150 (halves to even).
+    const QPoint press(100, 100), corner(300, 201);
+    const int middle = 150;
+    // Pixels that differ along a row between the rectangle's sides, the pixels beside them left out.
+    const auto changedAlong = [&](const QImage &now, const QImage &then, int y) {
+        int changed = 0;
+        for (int x = press.x() + 2; x < corner.x() - 1; ++x)
+            changed += now.pixel(x, y) != then.pixel(x, y);
+        return changed;
+    };
+    const int inside = corner.x() - press.x() - 3;
+
+    buttons[TFigureToolNo::HCylinder]->click();
+    ASSERT_EQ(main.PlanEditor().FigureTool(), TFigureToolNo::HCylinder);
+    const QImage before = picture();
+    Mouse(view, QEvent::MouseButtonPress, press.x(), press.y(), Qt::LeftButton);
+    Mouse(view, QEvent::MouseMove, corner.x(), corner.y());
+    QApplication::processEvents();
+    const QImage dragged = picture();
+    dragged.save(KavroTest::OutputDir(QStringLiteral("figures")) + QStringLiteral("/lying_cylinder_drag.png"));
+    EXPECT_EQ(changedAlong(dragged, before, press.y()), inside) << "the rectangle's upper side";
+    const int dots = changedAlong(dragged, before, middle);
+    EXPECT_GT(dots, inside / 3) << "the middle line shows";
+    EXPECT_LT(dots, inside) << "dotted";
+    EXPECT_EQ(changedAlong(dragged, before, middle - 1) + changedAlong(dragged, before, middle + 1), 0);
+
+    // Back at the press point nothing of the shape is left.
+    Mouse(view, QEvent::MouseMove, press.x(), press.y());
+    QApplication::processEvents();
+    EXPECT_EQ(picture(), before);
+
+    WhenShown<TForm_Properties>("Form_Properties", [](TForm_Properties &dialog) {
+        dialog.findChild<QPushButton *>(QStringLiteral("B_OK"))->click();
+    });
+    Mouse(view, QEvent::MouseMove, corner.x(), corner.y());
+    Mouse(view, QEvent::MouseButtonRelease, corner.x(), corner.y(), Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(main.Railway().FigureCount(), 1);
+    EXPECT_NE(picture(), before) << "the figure is drawn";
+    main.Action(QStringLiteral("EditUndo"))->trigger();
+    QApplication::processEvents();
+    EXPECT_EQ(main.Railway().FigureCount(), 0);
+    EXPECT_EQ(picture(), before) << "no rubber line is left behind";
+}
+
 // Selected figures are outlined in the selection's red, alone and as a group.
 TEST_F(TFigureToolsSessionTest, SelectedFiguresAndGroupsAreDrawnRed)
 {

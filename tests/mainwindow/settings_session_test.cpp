@@ -2,6 +2,8 @@
 // plan at once, the unit chosen reads in the ruler corner after the program starts again, a click on the
 // corner opens the window on the units, and hiding the rulers in print preview lets go of a 1:1 printout
 // zoom that no longer fits the sheet.
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -17,6 +19,7 @@
 
 #include "session_fixture.h"
 #include "foundation/settings_rec.h"
+#include "figures/fig_vcylinder.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/insert_wiring.h"
@@ -236,6 +239,105 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
         plan.GetCurrentFreePoint(end);
         EXPECT_EQ(main.StatusText(1), FreePointText(end, CurrentStatusUnits()));
         EXPECT_EQ(main.StatusText(1) != readOutBefore, c.unitChanges) << main.StatusText(1).toStdString();
+    }
+}
+
+// The control-point boxes show a circle's picked handle in the unit in force however the unit changes: the
+// ruler corner's settings, Tools > Settings... (each while the X box has the keyboard) and the U key on the
+// plan. A click on the plan afterwards takes the keyboard from the boxes: an untouched box leaves the circle
+// where it was, a typed inch value is taken as the millimetres it was converted to.
+TEST_F(TSettingsSessionTest, TheControlPointBoxesFollowEveryChangeOfUnit)
+{
+    const auto toMillimetres = [](TForm_Settings &form) {
+        form.RB_mm->click();
+        form.B_OK->click();
+    };
+    const auto rulerCorner = [&](TForm_Main &main) {
+        Script = toMillimetres;
+        QTest::mouseClick(main.findChild<QLabel *>(QStringLiteral("P_Ruler_Corner")), Qt::LeftButton);
+        QApplication::processEvents();
+        Script = nullptr;
+    };
+    const auto toolsSettings = [&](TForm_Main &main) {
+        Script = toMillimetres;
+        ChooseFromMenu(main.Action(QStringLiteral("Tools1"))->menu(), main.Action(QStringLiteral("Settings1")));
+        Script = nullptr;
+    };
+    const auto unitKey = [](TForm_Main &main) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_U, Qt::NoModifier, QStringLiteral("u"));
+        QApplication::sendEvent(main.PaintBox(), &key);
+        QApplication::processEvents();
+    };
+    struct Case {
+        const char *name;
+        bool typingInX;    ///< the X box has the keyboard when the unit changes
+        const char *typed; ///< typed into the X box first (inches); null: nothing
+        std::function<void(TForm_Main &)> act;
+        const char *boxes;   ///< "X;Y" after the change
+        const char *status;  ///< the status bar's read-out of the point after the change
+        double x, y, radius; ///< the circle after the click on the plan
+    };
+    // The lower-right handle lies at (350, 330) mm: 13.78 and 12.99 in, which read 350.0 and 329.9 mm. 14 in
+    // typed for its X, applied when the menu takes the keyboard, makes the right edge 355.6 mm, the left one
+    // staying at 170.
+    const Case cases[] = {
+        {"the ruler corner", true, nullptr, rulerCorner, "350;330", "350.0; 330.0", 260, 240, 90},
+        {"Tools > Settings...", true, nullptr, toolsSettings, "350;330", "350.0; 330.0", 260, 240, 90},
+        {"the U key on the plan", false, nullptr, unitKey, "350;330", "350.0; 330.0", 260, 240, 90},
+        {"Tools > Settings... after 14 typed", true, "14", toolsSettings, "355.6;330", "355.6; 330.0", 262.8, 237.2, 92.8},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SettingsForm.reset();
+        Program.reset();
+        RemoveSettingsFile();
+        ResetSettings();
+        TForm_Main &main = StartWithSettings();
+        ASSERT_FALSE(Settings.UnitsMm) << "inches, as a new user starts";
+        TRailway &plan = main.Railway();
+        plan.AddFigure(std::make_unique<TFigVCylinder>(260, 240, clGreen, 90.0f), true);
+        plan.PushUndo();
+        main.ResetView();
+        main.PaintBox()->PlanChanged();
+        QApplication::processEvents();
+        const TPlanView &view = main.View();
+        const auto pixel = [&view](double x, double y) {
+            return QPoint(int(std::lround((x + view.OffsetX) * view.Zoom)), int(std::lround((y + view.OffsetY) * view.Zoom)));
+        };
+        // Clicks as the window system gives them, the plan view taking the keyboard.
+        const auto click = [&main](QPoint at) {
+            QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, at);
+            QApplication::processEvents();
+        };
+        click(pixel(260, 240));
+        ASSERT_EQ(plan.SingleSelectedFigureIndex(), 0);
+        click(pixel(350, 330));
+        auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+        auto *boxY = main.findChild<QLineEdit *>(QStringLiteral("E_Y_dntr_"));
+        ASSERT_TRUE(boxX && boxY && boxX->isVisible());
+        ASSERT_EQ(boxX->text() + u';' + boxY->text(), QStringLiteral("13.78;12.99"));
+        if (c.typingInX) {
+            QTest::mouseClick(boxX, Qt::LeftButton);
+            QApplication::processEvents();
+            ASSERT_EQ(QApplication::focusWidget(), boxX);
+        }
+        if (c.typed) {
+            QTest::keyClick(boxX, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(boxX, QLatin1String(c.typed));
+            ASSERT_EQ(boxX->text(), QLatin1String(c.typed));
+        }
+
+        c.act(main);
+        ASSERT_TRUE(Settings.UnitsMm);
+        EXPECT_EQ(boxX->text() + u';' + boxY->text(), QLatin1String(c.boxes)) << "the boxes read millimetres";
+        EXPECT_EQ(main.StatusText(1), QLatin1String(c.status));
+
+        click(pixel(600, 100));
+        EXPECT_FALSE(boxX->hasFocus());
+        const auto &circle = dynamic_cast<const TFigVCylinder &>(plan.ReadFigure(0));
+        EXPECT_NEAR(circle.X, c.x, 1e-4);
+        EXPECT_NEAR(circle.Y, c.y, 1e-4);
+        EXPECT_NEAR(circle.Radius, c.radius, 1e-4);
     }
 }
 
