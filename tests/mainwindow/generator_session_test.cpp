@@ -459,6 +459,8 @@ TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsS
         helix->CB_TurnFrac_dntr_->setCurrentIndex(0);
         typeInto(helix->E_Height_dntr_, "120");
         helix->CB_TrackSupports_dntr_->setCurrentIndex(0);
+        // The easement below starts from the helix's exit.
+        helix->CB_AfterHelixCreationSelection->setCurrentIndex(0);
         helix->B_Create_dntr_->click();
     });
     main.Action(QStringLiteral("Helix_dntr_"))->trigger();

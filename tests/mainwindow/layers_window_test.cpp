@@ -385,8 +385,9 @@ TEST_F(TLayersSessionTest, TheWarningOfAUsedLayerSaysItsPiecesAreDeletedWithIt)
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.File);
-        Box.Shown.clear();
         TForm_Main &main = StartProgram(QSize(1280, 900));
+        // The list start-up fills from the shipped files.
+        TranslationTables().FillLanguageList();
         MainWindowTestLanguage::ChooseLanguage(main.Action(QStringLiteral("Language1"))->menu(), c.Language);
         SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
         QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
@@ -407,6 +408,7 @@ TEST_F(TLayersSessionTest, TheWarningOfAUsedLayerSaysItsPiecesAreDeletedWithIt)
         ASSERT_EQ(plan.RailCount(), 3);
         ASSERT_EQ(plan.ReadRail(2).Layer, 1);
 
+        Box.Shown.clear();
         Box.Answer(mrYes);
         QTest::mouseClick(layers.findChild<QToolButton *>(QStringLiteral("SB_Del")), Qt::LeftButton);
         ASSERT_EQ(Box.Shown.size(), 1u);
