@@ -38,6 +38,8 @@ public:
     virtual void FiguresTabShown() = 0;
     /** A part was marked used: the palette marks the buttons with this key. */
     virtual void PartUsed(const QString &) = 0;
+    /** Every used mark was forgotten: the palette shows its marked buttons plain again, and keeps them. */
+    virtual void UsedMarksCleared() = 0;
 };
 
 /**

@@ -222,7 +222,7 @@ void ClearUsedPartMarks(TLibraryModel &model)
     const bool marked = !model.UsedParts.isEmpty();
     model.UsedParts.clear();
     if (marked && Settings.HighlightTPButtons)
-        model.Listener().PaletteChanged();
+        model.Listener().UsedMarksCleared();
 }
 
 TColor UsedMarkColor(TColor background)

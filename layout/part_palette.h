@@ -63,7 +63,7 @@ void ApplySizeFactor(TRailAccessories &group);
 
 /** Marks a part used: its key is added to UsedParts (once) and the palette is told. */
 void MarkPartButtonUsed(TLibraryModel &model, const QString &key);
-/** Forgets every used mark (a new plan or a plan loaded). */
+/** Forgets every used mark (a new plan or a plan loaded); the palette's buttons stay, only their marks go. */
 void ClearUsedPartMarks(TLibraryModel &model);
 /** Returns the colour a used picture's bottom-left pixel gets: the background minus 1. */
 TColor UsedMarkColor(TColor background);

@@ -438,6 +438,24 @@ void TLibraryPanel::PartUsed(const QString &key)
         }
 }
 
+// Only the marks go: whatever the panel shows (a library's parts, the figure tools) stays. A marked
+// picture's bottom-left pixel takes the highlight colour again, which makes its background transparent.
+void TLibraryPanel::UsedMarksCleared()
+{
+    const QRgb plain = LibraryPanelImpl::QtColor(Settings.HighlightTPColor).rgb();
+    for (size_t i = 0; i < ButtonData.size(); ++i) {
+        if (!ButtonData[i].Used || ButtonData[i].Kind == TPaletteButton::TKind::Unhide)
+            continue;
+        ButtonData[i].Used = false;
+        QImage picture = GlyphPicture(i);
+        if (!picture.isNull()) {
+            picture.setPixel(0, picture.height() - 1, plain);
+            GlyphTransparent[i] = plain;
+        }
+        ApplyGlyph(Buttons[i], picture, false);
+    }
+}
+
 // The picture a button was given: its icon's pixels, the masked ones in the transparent colour they had
 // (the mask takes exactly the pixels of that colour), so the palette keeps no second copy of each picture.
 QImage TLibraryPanel::GlyphPicture(size_t index) const

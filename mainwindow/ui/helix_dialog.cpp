@@ -141,6 +141,8 @@ TForm_Helix::TForm_Helix(QWidget *parent) : QDialog(parent)
     L_AfterCreation = label("L_AfterCreation", QStringLiteral("After creation select:"));
     CB_AfterHelixCreationSelection = combo("CB_AfterHelixCreationSelection",
                                            {QStringLiteral("The exit point"), QStringLiteral("The whole helix")});
+    // Nothing is chosen until the first showing chooses the whole helix.
+    CB_AfterHelixCreationSelection->setCurrentIndex(-1);
     L_EntryHeight = label("L_EntryHeight", QStringLiteral("Entry height:"));
     L_EntryH_dntr_ = label("L_EntryH_dntr_", QString());
     L_Gradient_dntr_ = label("L_Gradient_dntr_", QStringLiteral("Gradient:"));
@@ -278,6 +280,7 @@ void TForm_Helix::FormShow()
     }
     const QString unit = DisplayUnitName();
     const bool unitChanged = ShownUnitsMm != Settings.UnitsMm;
+    bool refilled = false;
     if (LibraryIndex != property("Tag").toInt() || unitChanged) {
         const int remembered = CB_HelixTrack_dntr_->currentIndex();
         const bool keep = unitChanged && LibraryIndex == property("Tag").toInt();
@@ -299,6 +302,7 @@ void TForm_Helix::FormShow()
             B_Create_dntr_->setEnabled(true);
         }
         setProperty("Tag", LibraryIndex);
+        refilled = true;
     }
     if (CB_AfterHelixCreationSelection->currentIndex() < 0)
         CB_AfterHelixCreationSelection->setCurrentIndex(1);
@@ -317,7 +321,12 @@ void TForm_Helix::FormShow()
     LimitEditNumber(E_Turns_dntr_, MaxHelixTurns, 0);
     LimitEditNumber(E_Height_dntr_, MaxGeneratorHeight / UnitFactor, decimals);
     LimitEditNumber(E_Radius_dntr_, MaxGeneratorLength / UnitFactor, decimals);
-    CB_HelixTrack_dntr_Change();
+    // Only a refilled list gives the radius box the chosen part's radius; otherwise the box keeps what the
+    // user left in it, and the read-outs follow the free end the helix starts from now.
+    if (refilled)
+        CB_HelixTrack_dntr_Change();
+    else
+        HelixParamChange();
 }
 
 void TForm_Helix::CB_HelixTrack_dntr_Change()

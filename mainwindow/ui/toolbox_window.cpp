@@ -421,7 +421,13 @@ void TForm_Toolbox::showEvent(QShowEvent *event)
         Selector->setCurrentIndex(0);
     const int chosen = Selector->currentIndex();
     LastTool = -1;
-    ChooseTool(chosen);
+    // The toolbox opens on what the editor does now, whatever it was told while hidden: while a flexible
+    // piece is drawn, on the flexible-track tool with the selector locked; otherwise on the chosen tool.
+    Selector->setEnabled(true);
+    if (Main.PlanEditor().State.FlexDrawing)
+        ShowFlexState(true, QString());
+    else
+        ChooseTool(chosen);
     if (FirstShow) {
         FirstShow = false;
         adjustSize();

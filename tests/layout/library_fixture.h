@@ -32,6 +32,7 @@ public:
     int PaletteClears = 0;
     int FavouriteBuilds = 0;
     int FiguresShown = 0;
+    int MarkClears = 0;
     QString ShownName;
     std::vector<int32_t> Tooltips;
     QStringList UsedKeys;
@@ -46,6 +47,7 @@ public:
     void FigureScaleChanged(double scale) override { FigureScales.push_back(scale); }
     void FiguresTabShown() override { ++FiguresShown; }
     void PartUsed(const QString &key) override { UsedKeys.append(key); }
+    void UsedMarksCleared() override { ++MarkClears; }
 };
 
 /** A library header with the usual track keys; `extra` lines follow it. */

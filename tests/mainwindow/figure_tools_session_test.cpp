@@ -13,11 +13,13 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QToolButton>
 
@@ -33,6 +35,7 @@
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
 #include "foundation/ui/window_texts.h"
+#include "layout/library_menu.h"
 #include "layout/library_model.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_reader.h"
@@ -347,6 +350,92 @@ TEST_F(TFigureToolsSessionTest, TheToolBarFollowsALanguageSwitch)
     EXPECT_EQ(captions, expected);
     EXPECT_EQ(hints, expected);
     EXPECT_EQ(status, QStringLiteral("Rechteck: ziehen Sie die Ecken auf"));
+}
+
+// File > New and File > Open leave the library panel showing what it showed, with only the marks of the
+// used parts gone: the figure tools stay under "Figures", and choosing "Figures" again keeps them; a track
+// library keeps its buttons, the used part's no longer marked.
+TEST_F(TFigureToolsSessionTest, TheLibraryPanelKeepsItsButtonsThroughFileNewAndOpen)
+{
+    TForm_Main &main = StartProgram(QSize(1280, 900));
+    TLibraryPanel *panel = main.LibraryPanel();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_TRUE(Settings.HighlightTPButtons);
+    // An empty plan to open.
+    SavePlanAs(main, QStringLiteral("empty.plan"));
+    ASSERT_TRUE(QFileInfo::exists(PathOf(QStringLiteral("empty.plan"))));
+
+    const auto visibleButtons = [panel] {
+        int visible = 0;
+        for (const QToolButton *button : panel->PaletteArea()->findChildren<QToolButton *>())
+            visible += button->isVisible() ? 1 : 0;
+        return visible;
+    };
+    // A used part's picture keeps its background: the corner pixel the mask would clear stays.
+    const auto marked = [](const QToolButton *button) {
+        const QImage picture = button->icon().pixmap(button->iconSize(), 1.0).toImage();
+        return !picture.isNull() && qAlpha(picture.pixel(0, picture.height() - 1)) != 0;
+    };
+    const auto chooseFigures = [panel] {
+        QAction *figures = nullptr;
+        for (QAction *item : panel->LibrariesMenu()->actions())
+            if (item->property("Tag").toInt() == FiguresPseudoLibrary)
+                figures = item;
+        ASSERT_NE(figures, nullptr);
+        QTest::mouseClick(panel->LibrariesButton(), Qt::LeftButton);
+        ChooseFromMenu(panel->LibrariesMenu(), figures);
+    };
+    const QString figuresCaption = Translate(QStringLiteral("$Figures"));
+
+    struct Case {
+        const char *What;
+        bool Figures; ///< the panel shows the figure tools, else the H0 library
+        bool Open;    ///< File > Open, else File > New
+    };
+    const Case cases[] = {
+        {"figures, File > New", true, false},
+        {"figures, File > Open", true, true},
+        {"track library, File > New", false, false},
+        {"track library, File > Open", false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
+        ASSERT_NE(straight, nullptr);
+        QTest::mouseClick(straight, Qt::LeftButton);
+        ASSERT_EQ(main.Railway().RailCount(), 1);
+        EXPECT_TRUE(marked(straight));
+        const QString libraryCaption = panel->NameLabel()->text();
+        const int libraryButtons = visibleButtons();
+        if (c.Figures) {
+            chooseFigures();
+            ASSERT_EQ(visibleButtons(), 7);
+            ASSERT_EQ(panel->NameLabel()->text(), figuresCaption);
+        }
+
+        Box.Answer(mrNo); // the plan's changes are not saved
+        if (c.Open) {
+            Host.OpenNames.push_back(PathOf(QStringLiteral("empty.plan")));
+            ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
+        } else {
+            ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("New1")));
+        }
+        ASSERT_EQ(main.Railway().RailCount(), 0);
+
+        if (c.Figures) {
+            EXPECT_EQ(panel->NameLabel()->text(), figuresCaption);
+            EXPECT_EQ(visibleButtons(), 7);
+            EXPECT_EQ(Toolbar(main)->ToolButtons().size(), 7u);
+            chooseFigures();
+            EXPECT_EQ(visibleButtons(), 7) << "chosen again";
+        } else {
+            EXPECT_EQ(panel->NameLabel()->text(), libraryCaption);
+            EXPECT_EQ(visibleButtons(), libraryButtons);
+            ASSERT_EQ(PaletteButton(main, QStringLiteral("Straight")), straight) << "the same buttons";
+            EXPECT_FALSE(marked(straight)) << "the used mark is gone";
+        }
+    }
 }
 
 /** Sends one key to the plan view as the keyboard does. */

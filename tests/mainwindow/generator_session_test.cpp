@@ -269,6 +269,82 @@ TEST_F(TGeneratorSessionTest, ParallelRouteAlongACutCurve)
     EXPECT_NEAR(routeEnd.Direction, end.Direction, 1e-3);
 }
 
+// The helix dialog first opens on "The whole helix" for after the build, and keeps what the user left in
+// it: a radius typed for flexible track is there again at the next opening, after Cancel and after Create.
+TEST_F(TGeneratorSessionTest, TheHelixDialogOpensOnTheWholeHelixAndKeepsTheTypedRadius)
+{
+    const TRail *flex = nullptr;
+    TForm_Main &main = StartOnAFreeEnd("Flexible track", flex);
+    ASSERT_NE(flex, nullptr);
+    TRailway &plan = main.Railway();
+    auto *helix = HelixDialog(main);
+    ASSERT_NE(helix, nullptr);
+    const auto typeInto = [](QLineEdit *box, const char *text) {
+        box->setFocus();
+        box->selectAll();
+        QTest::keyClick(box, Qt::Key_Backspace);
+        QTest::keyClicks(box, QString::fromLatin1(text));
+    };
+    struct TShown {
+        int AfterCreation = -1;
+        QString Track, Radius;
+        bool RadiusEnabled = false;
+    };
+    // Opens the dialog through the Tools menu, notes what it shows, lets `step` work in it and returns.
+    const auto open = [&](const std::function<void()> &step) {
+        TShown shown;
+        QTimer waiting;
+        waiting.setInterval(1);
+        QObject::connect(&waiting, &QTimer::timeout, helix, [&] {
+            if (!helix->isVisible())
+                return;
+            waiting.stop();
+            shown = {helix->CB_AfterHelixCreationSelection->currentIndex(), helix->CB_HelixTrack_dntr_->currentText(),
+                     helix->E_Radius_dntr_->text(), helix->E_Radius_dntr_->isEnabled()};
+            step();
+            if (helix->isVisible())
+                helix->B_Cancel_dntr_->click();
+        });
+        waiting.start();
+        ChooseFromMenu(main.Action(QStringLiteral("Tools1"))->menu(), main.Action(QStringLiteral("Helix_dntr_")));
+        EXPECT_FALSE(waiting.isActive()) << "the dialog showed";
+        return shown;
+    };
+
+    const TShown first = open([&] {
+        helix->CB_HelixTrack_dntr_->setCurrentIndex(
+            helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith));
+        typeInto(helix->E_Radius_dntr_, "500");
+        typeInto(helix->E_Height_dntr_, "60");
+    });
+    EXPECT_EQ(first.AfterCreation, 1) << "the whole helix";
+    EXPECT_EQ(helix->CB_AfterHelixCreationSelection->itemText(1), QStringLiteral("The whole helix"));
+
+    struct Case {
+        const char *How;
+        bool Create;
+    };
+    for (const Case &c : {Case{"after Cancel", false}, Case{"after Create", true}}) {
+        SCOPED_TRACE(c.How);
+        const int32_t pieces = plan.RailCount();
+        const TShown again = open([&] {
+            if (c.Create)
+                helix->B_Create_dntr_->click();
+        });
+        EXPECT_TRUE(again.Track.startsWith(QStringLiteral("Flexible track"))) << again.Track.toStdString();
+        EXPECT_EQ(again.Radius, QStringLiteral("500"));
+        EXPECT_TRUE(again.RadiusEnabled);
+        EXPECT_EQ(again.AfterCreation, 1);
+        if (c.Create)
+            EXPECT_GT(plan.RailCount(), pieces) << "the helix was built";
+    }
+    // The built helix stays selected, with no active free end: the user picks one first.
+    ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("NextFreePoint1")));
+    const TShown last = open([] {});
+    EXPECT_EQ(last.Radius, QStringLiteral("500")) << "the radius outlives the build";
+    EXPECT_EQ(last.AfterCreation, 1);
+}
+
 // A refused entry names the box to correct: after the message the dialog's focus is there, whichever box
 // had it before.
 TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
@@ -383,6 +459,8 @@ TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsS
         helix->CB_TurnFrac_dntr_->setCurrentIndex(0);
         typeInto(helix->E_Height_dntr_, "120");
         helix->CB_TrackSupports_dntr_->setCurrentIndex(0);
+        // The easement below starts from the helix's exit.
+        helix->CB_AfterHelixCreationSelection->setCurrentIndex(0);
         helix->B_Create_dntr_->click();
     });
     main.Action(QStringLiteral("Helix_dntr_"))->trigger();

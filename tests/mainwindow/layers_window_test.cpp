@@ -6,9 +6,17 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <QDir>
+#include <QMenu>
+#include <QTest>
+
 #include "commands_fixture.h"
+#include "session_fixture.h"
+#include "test_language.h"
 #include "foundation/run_mode.h"
 #include "foundation/translation.h"
+#include "layout/railway.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/layers_window.h"
 
 namespace LayersWindowTest {
@@ -341,6 +349,77 @@ TEST_F(TLayersWindowPlaceTest, TheFirstShowPutsTheWindowAboveTheStatusBarAtTheRi
     button->click();
     QApplication::processEvents();
     EXPECT_EQ(layers->frameGeometry().topLeft(), own.topLeft() - QPoint(300, 200));
+}
+
+} // namespace LayersWindowTest
+
+namespace LayersWindowTest {
+
+using TLayersSessionTest = CommandsTest::TEnglishSessionTest;
+
+// Deleting a layer that holds pieces deletes them with it, and the warning says so in every language the
+// program ships: never that they would be moved to another layer. Each shipped language file has its row.
+TEST_F(TLayersSessionTest, TheWarningOfAUsedLayerSaysItsPiecesAreDeletedWithIt)
+{
+    struct Case {
+        const char *File;     ///< the shipped language file's code ("langdata.<File>")
+        int32_t Language;     ///< the language chosen in the Language menu
+        const char *Says;     ///< a word the warning must hold, in that language
+        const char *NeverSays;///< a word it must not hold
+    };
+    const Case cases[] = {
+        {"EN", 2, "deleted", "moved"},
+        // The base file holds the built-in language, which has no text of its own for the warning and
+        // shows the English one.
+        {"default", 1, "deleted", "moved"},
+    };
+    const QStringList shipped = QDir(QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Langdata/"))
+                                    .entryList({QStringLiteral("langdata.*")}, QDir::Files);
+    ASSERT_FALSE(shipped.isEmpty());
+    for (const QString &file : shipped) {
+        const QString code = file.mid(int(qstrlen("langdata.")));
+        EXPECT_TRUE(std::any_of(std::begin(cases), std::end(cases),
+                                [&](const Case &c) { return code == QLatin1String(c.File); }))
+            << "no row for the shipped language file " << file.toStdString();
+    }
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.File);
+        TForm_Main &main = StartProgram(QSize(1280, 900));
+        // The list start-up fills from the shipped files.
+        TranslationTables().FillLanguageList();
+        MainWindowTestLanguage::ChooseLanguage(main.Action(QStringLiteral("Language1"))->menu(), c.Language);
+        SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+        QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
+        ASSERT_NE(straight, nullptr);
+        ChooseFromMenu(main.Action(QStringLiteral("View1"))->menu(), main.Action(QStringLiteral("Layers1_dntr_")));
+        TForm_Layers &layers = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
+        ASSERT_TRUE(layers.isVisible());
+        QTreeWidget *list = layers.List();
+
+        // One straight on the first layer, two on the second.
+        QTest::mouseClick(straight, Qt::LeftButton);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->topLevelItem(1)).center());
+        ASSERT_EQ(list->currentItem(), list->topLevelItem(1));
+        QTest::mouseClick(straight, Qt::LeftButton);
+        QTest::mouseClick(straight, Qt::LeftButton);
+        TRailway &plan = main.Railway();
+        ASSERT_EQ(plan.RailCount(), 3);
+        ASSERT_EQ(plan.ReadRail(2).Layer, 1);
+
+        Box.Shown.clear();
+        Box.Answer(mrYes);
+        QTest::mouseClick(layers.findChild<QToolButton *>(QStringLiteral("SB_Del")), Qt::LeftButton);
+        ASSERT_EQ(Box.Shown.size(), 1u);
+        const QString warning = Box.Shown[0].Message;
+        EXPECT_TRUE(warning.contains(QString::fromUtf8(c.Says), Qt::CaseInsensitive)) << warning.toStdString();
+        EXPECT_FALSE(warning.contains(QString::fromUtf8(c.NeverSays), Qt::CaseInsensitive)) << warning.toStdString();
+        EXPECT_EQ(list->topLevelItemCount(), 4);
+        ASSERT_EQ(plan.RailCount(), 1) << "the layer's pieces went with it";
+        EXPECT_EQ(plan.ReadRail(0).Layer, 0);
+        Program.reset();
+    }
 }
 
 } // namespace LayersWindowTest

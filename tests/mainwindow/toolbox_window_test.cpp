@@ -10,7 +10,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -377,6 +379,73 @@ TEST_F(TToolboxWindowTest, MoveAndHeightShiftWorkOnTheSelection)
     EXPECT_DOUBLE_EQ(plan.ReadRail(0).Joints.at(1).Z, 0);
     Undo(main);
     EXPECT_DOUBLE_EQ(plan.ReadRail(0).Joints.at(0).X, 0);
+}
+
+// Esc ends a flexible piece drawn from the palette while the pointer is over the plan; the toolbox then
+// opens whole from View > Toolbox: one tool's panel shown and the selector free, whether it was closed
+// during the Esc or open (then on the flexible-track tool, also when closed and opened again).
+TEST_F(TToolboxWindowTest, TheToolboxOpensWholeAfterEscEndsAFlexibleDrawing)
+{
+    TForm_Main &main = Start();
+    ASSERT_NE(Toolbox, nullptr);
+    ASSERT_NE(FlexPrototype(), nullptr);
+    QToolButton *straight = PaletteButton(main, QStringLiteral("Straight"));
+    QToolButton *flexible = PaletteButton(main, QStringLiteral("Flexible track"));
+    ASSERT_NE(straight, nullptr);
+    ASSERT_NE(flexible, nullptr);
+    TPlanViewWidget *view = main.PaintBox();
+    auto *selector = Control<QComboBox>("CB_ToolSelector_dntr_");
+    const auto toolboxItem = [&] {
+        ChooseFromMenu(main.Action(QStringLiteral("View1"))->menu(), main.Action(QStringLiteral("Toolbox1_dntr_")));
+    };
+    const auto moveOverPlan = [view](int x, int y) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(x, y), view->mapToGlobal(QPointF(x, y)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(view, &move);
+        QApplication::processEvents();
+    };
+    const auto expectWhole = [&](int tool) {
+        ASSERT_TRUE(Toolbox->isVisible());
+        EXPECT_TRUE(selector->isEnabled());
+        EXPECT_EQ(Toolbox->CurrentTool(), tool);
+        for (int other = 0; other < 7; ++other)
+            EXPECT_EQ(Toolbox->Panel(other)->isVisible(), other == tool) << "panel " << other;
+        const QWidget *panel = Toolbox->Panel(tool);
+        EXPECT_GE(Toolbox->height(), selector->height() + panel->height())
+            << Toolbox->width() << " x " << Toolbox->height();
+        EXPECT_GE(Toolbox->width(), panel->width());
+    };
+
+    struct Case {
+        const char *What;
+        bool OpenDuringEsc;
+        int ToolAfter; ///< the tool the toolbox shows afterwards
+    };
+    const Case cases[] = {
+        {"the toolbox closed during the Esc", false, 0},
+        {"the toolbox open during the Esc", true, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.What);
+        if (Toolbox->isVisible() != c.OpenDuringEsc)
+            toolboxItem();
+        ASSERT_EQ(Toolbox->isVisible(), c.OpenDuringEsc);
+        QTest::mouseClick(straight, Qt::LeftButton);
+        QTest::mouseClick(flexible, Qt::LeftButton);
+        ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+        moveOverPlan(300, 300);
+        moveOverPlan(420, 260);
+        TypeIn(main, Qt::Key_Escape);
+        ASSERT_FALSE(main.PlanEditor().State.FlexDrawing);
+        if (!c.OpenDuringEsc)
+            toolboxItem();
+        expectWhole(c.ToolAfter);
+        // Closed and opened again from the menu it is the same.
+        toolboxItem();
+        ASSERT_FALSE(Toolbox->isVisible());
+        toolboxItem();
+        expectWhole(c.ToolAfter);
+    }
 }
 
 } // namespace ToolboxWindowTest
