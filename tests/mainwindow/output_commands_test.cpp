@@ -35,6 +35,8 @@
 #include "foundation/settings_rec.h"
 #include "figures/fig_text.h"
 #include "foundation/library_routines.h"
+#include "figures/fig_acc.h"
+#include "foundation/text_routines.h"
 #include "layout/library_model.h"
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
@@ -1019,6 +1021,58 @@ TEST_F(TOutputCommandsTest, ShippedLibrariesNameTheirPartsAccessoriesInWords)
         }
         EXPECT_GT(rows, 0);
         EXPECT_EQ(knownSeen, known.count(file) > 0);
+    }
+}
+
+// Each object of the shipped objects library, placed by a click on its palette button, is pictured in the
+// parts list whole and in the middle of its picture.
+TEST_F(TOutputCommandsTest, PartsListPicturesTheShippedObjectsWholeAndCentred)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListContents = 1;
+    Settings.PartsListImage = true;
+    TLibraryModel &model = TrackLibraries();
+    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+        if (model.Libraries[size_t(i)].Path.endsWith(QLatin1String("/kavro_objects.lib")))
+            model.SelectLibrary(i, false);
+    QApplication::processEvents();
+    ASSERT_FALSE(model.LibraryParts.empty());
+    const TRail &holder = *model.LibraryParts.front();
+    const std::vector<QToolButton *> buttons = Main->LibraryPanel()->PaletteButtons();
+    ASSERT_EQ(int(buttons.size()), holder.AccessoryGroupCount());
+    for (QToolButton *button : buttons) {
+        // One object each: the next one is not stacked on a selected platform.
+        Main->Railway().DeselectAll();
+        button->click();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(Main->Railway().FigureCount(), holder.AccessoryGroupCount());
+
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QDir folder;
+    const QString html = OpenedPage(Shell.Opened, &folder);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    for (int32_t g = 0; g < holder.AccessoryGroupCount(); ++g) {
+        const TRailAccessories &group = holder.GetAccessoryGroup(g);
+        const QString name = group.front().Name;
+        SCOPED_TRACE(name.toStdString());
+        QString row;
+        for (const QString &line : html.split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1Char('>') + HtmlNoBreak(name) + QLatin1Char('<')))
+                row = line;
+        const QRegularExpressionMatch image = QRegularExpression(QStringLiteral("<img src=\"(\\d+\\.bmp)\"")).match(row);
+        ASSERT_TRUE(image.hasMatch()) << html.toStdString();
+        const QImage picture(folder.filePath(image.captured(1)));
+        ASSERT_FALSE(picture.isNull());
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") + name +
+                     QStringLiteral(".png"));
+        const QRect drawn = DrawnRect(picture);
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(picture.rect().adjusted(1, 1, -1, -1).contains(drawn))
+            << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height() << " in "
+            << picture.width() << "x" << picture.height();
+        EXPECT_NEAR(drawn.center().x(), picture.width() / 2.0, 2);
+        EXPECT_NEAR(drawn.center().y(), picture.height() / 2.0, 2);
     }
 }
 
