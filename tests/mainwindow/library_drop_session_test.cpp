@@ -17,6 +17,7 @@
 #include "session_fixture.h"
 #include "editing/editor.h"
 #include "figures/fig_acc.h"
+#include "foundation/text_routines.h"
 #include "foundation/translation.h"
 #include "layout/library_items.h"
 #include "layout/library_model.h"
@@ -29,9 +30,12 @@
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/program_startup.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "platform/scene3d/scene_solids.h"
+#include "platform/scene3d/scene_tree.h"
 #include "switchwork/rail_container.h"
 #include "tests/test_support.h"
 #include "track/flex_rail.h"
+#include "viewer3d/viewer_materials.h"
 
 namespace LibraryDropSessionTest {
 
@@ -510,13 +514,13 @@ TEST_F(TLibraryDropSessionTest, AnAccessoryClickPlacesTheObjectOrStacksItOnTheSe
     ASSERT_EQ(plan.FigureCount(), 1);
     figure = dynamic_cast<const TFigAcc *>(&plan.ReadFigure(0));
     ASSERT_NE(figure, nullptr);
-    ASSERT_EQ(figure->Records().size(), 4u);
+    ASSERT_EQ(figure->Records().size(), 6u);
     EXPECT_EQ(figure->Records()[0].Name, QStringLiteral("Platform deck + Platform"));
     EXPECT_EQ(plan.UndoTop(), undoTop + 2);
 
     ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("EditUndo")));
     ASSERT_EQ(plan.FigureCount(), 1);
-    EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 2u) << "the deck alone is undone";
+    EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 3u) << "the deck alone is undone";
 }
 
 // A group of another stacking type, or one sized for another scale, does not stack: the user is told,
@@ -558,6 +562,143 @@ TEST_F(TLibraryDropSessionTest, AnAccessoryOfAnotherTypeOrScaleIsNotStacked)
         EXPECT_EQ(plan.FigureCount(), 1);
         EXPECT_EQ(dynamic_cast<const TFigAcc &>(plan.ReadFigure(0)).Records().size(), 2u);
         EXPECT_EQ(plan.UndoTop(), undoTop);
+    }
+}
+
+/** The box in plan mm of a figure's drawn outlines. */
+QRectF FigureBox(const TFigure &figure)
+{
+    double minX = 0, minY = 0, maxX = 0, maxY = 0;
+    figure.GetBounds(minX, minY, maxX, maxY);
+    return QRectF(QPointF(minX, minY), QPointF(maxX, maxY));
+}
+
+/** The boxes (scene units) of the solids a figure builds in 3D, in the order they are built. */
+std::vector<TSceneBounds> FigureSolids(const TFigure &figure)
+{
+    TSceneDummyCube root;
+    figure.Build3D(ViewerBuildContext(false), &root);
+    std::vector<TSceneBounds> solids;
+    const std::function<void(const TSceneObject &)> walk = [&](const TSceneObject &object) {
+        if (dynamic_cast<const TSceneSolid *>(&object))
+            solids.push_back(AbsoluteBounds(object));
+        for (int i = 0; i < object.ChildCount(); ++i)
+            walk(*object.Child(i));
+    };
+    walk(root);
+    return solids;
+}
+
+/** The box of a picture's pixels of one colour: the inside of a filled outline. */
+QRect PixelsOf(const QImage &picture, TColor colour)
+{
+    const QRgb wanted = qRgb(colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+    QRect box;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if ((picture.pixel(x, y) & 0xFFFFFF) == (wanted & 0xFFFFFF))
+                box |= QRect(x, y, 1, 1);
+    return box;
+}
+
+// Every object of the shipped objects library shows whole in the middle of its palette button, and dropped
+// on the plan it lies under the pointer, in the plan and in 3D.
+TEST_F(TLibraryDropSessionTest, EveryShippedObjectShowsWholeAndLiesUnderThePointer)
+{
+    TForm_Main &main = StartWith("kavro_objects.lib");
+    TRailway &plan = main.Railway();
+    const TRail &holder = *TrackLibraries().LibraryParts.front();
+    ASSERT_GE(holder.AccessoryGroupCount(), 6);
+    for (int32_t g = 0; g < holder.AccessoryGroupCount(); ++g) {
+        const TRailAccessories group = holder.GetAccessoryGroup(g);
+        const QString name = group.front().Name;
+        SCOPED_TRACE(name.toStdString());
+        QToolButton *button = Button(name);
+        ASSERT_NE(button, nullptr);
+
+        const QImage picture = button->icon().pixmap(button->iconSize()).toImage();
+        picture.save(KavroTest::OutputDir(QStringLiteral("layout")) + QStringLiteral("/palette ") + name +
+                     QStringLiteral(".png"));
+        const auto shown = std::find_if(group.begin(), group.end(), [](const TRailAccessory &r) { return r.Show2D; });
+        ASSERT_NE(shown, group.end());
+        const QRect drawn = PixelsOf(picture, ParseColorName(shown->FillColourText));
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(picture.rect().adjusted(2, 2, -2, -2).contains(drawn))
+            << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height() << " in "
+            << picture.width() << "x" << picture.height();
+        EXPECT_NEAR(drawn.center().x(), picture.width() / 2.0, 2.5);
+        EXPECT_NEAR(drawn.center().y(), picture.height() / 2.0, 2.5);
+        // Its name is written below it, clear of it: a blank row lies between the object and the rows of
+        // the name at the bottom.
+        const auto inked = [&picture](int y) {
+            for (int x = 0; x < picture.width(); ++x)
+                if (qAlpha(picture.pixel(x, y)) > 0)
+                    return true;
+            return false;
+        };
+        int nameTop = picture.height() - 1;
+        while (nameTop > 0 && !inked(nameTop))
+            --nameTop;
+        while (nameTop > 0 && inked(nameTop - 1))
+            --nameTop;
+        EXPECT_GT(nameTop, drawn.bottom() + 1) << "the name is written over the object";
+
+        const QSize view = main.PaintBox()->size();
+        const QPoint at(view.width() * (g + 1) / (holder.AccessoryGroupCount() + 1), view.height() / 3 + 80 * (g % 2));
+        StartDrag(button);
+        MoveOnPlan(at);
+        ReleaseOnPlan(at);
+        ASSERT_EQ(plan.FigureCount(), g + 1);
+        const TFigure &figure = plan.ReadFigure(g);
+        const TPoint pointer = PlanPoint(at);
+        const QRectF box = FigureBox(figure);
+        EXPECT_NEAR(box.center().x(), pointer.X, 1) << "the object lies around the pointer";
+        EXPECT_NEAR(box.center().y(), pointer.Y, 1);
+        TSceneBounds built;
+        for (const TSceneBounds &solid : FigureSolids(figure))
+            built.Include(solid);
+        ASSERT_TRUE(built.Valid);
+        EXPECT_NEAR((built.Min.x() + built.Max.x()) / 2, pointer.X * 0.01, 0.01);
+        EXPECT_NEAR((built.Min.z() + built.Max.z()) / 2, pointer.Y * 0.01, 0.01);
+    }
+}
+
+// A platform segment clicked while one is selected lies exactly on it: the same outline in the plan, and
+// in 3D standing on the first one's top.
+TEST_F(TLibraryDropSessionTest, AStackedSegmentLiesExactlyOnTheSelectedOne)
+{
+    TForm_Main &main = StartWith("kavro_objects.lib");
+    TRailway &plan = main.Railway();
+    for (const char *second : {"Platform", "Platform deck"}) {
+        SCOPED_TRACE(second);
+        ClickButton(Button(QStringLiteral("Platform")));
+        ASSERT_EQ(plan.SingleSelectedFigureIndex(), plan.FigureCount() - 1);
+        const int32_t index = plan.FigureCount() - 1;
+        const QRectF before = FigureBox(plan.ReadFigure(index));
+        const std::vector<TSceneBounds> first = FigureSolids(plan.ReadFigure(index));
+        ASSERT_EQ(first.size(), 1u);
+        EXPECT_NEAR(first[0].Max.y() - first[0].Min.y(), 0.08, 1e-5) << "an 8 mm segment";
+
+        ClickButton(Button(QString::fromLatin1(second)));
+        ASSERT_EQ(plan.FigureCount(), index + 1) << "stacked, not placed beside";
+        const TFigure &stack = plan.ReadFigure(index);
+        EXPECT_EQ(main.StatusText(-1).left(QString::fromLatin1(second).size() + 11),
+                  QString::fromLatin1(second) + QStringLiteral(" + Platform"));
+        const QRectF after = FigureBox(stack);
+        EXPECT_NEAR(after.left(), before.left(), 1e-6);
+        EXPECT_NEAR(after.top(), before.top(), 1e-6);
+        EXPECT_NEAR(after.right(), before.right(), 1e-6);
+        EXPECT_NEAR(after.bottom(), before.bottom(), 1e-6);
+        const std::vector<TSceneBounds> solids = FigureSolids(stack);
+        ASSERT_EQ(solids.size(), 2u);
+        EXPECT_NEAR(solids[1].Min.x(), solids[0].Min.x(), 1e-5);
+        EXPECT_NEAR(solids[1].Max.x(), solids[0].Max.x(), 1e-5);
+        EXPECT_NEAR(solids[1].Min.z(), solids[0].Min.z(), 1e-5);
+        EXPECT_NEAR(solids[1].Max.z(), solids[0].Max.z(), 1e-5);
+        EXPECT_NEAR(solids[1].Min.y(), solids[0].Max.y(), 1e-5) << "on the first one's top";
+        // The next pair starts a stack of its own.
+        LeftClickAt(main.PaintBox(), QPoint(20, 20));
+        ASSERT_EQ(plan.SelectedFigureCount(), 0);
     }
 }
 

@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 #include <QXmlStreamReader>
 
 #include <sys/stat.h>
@@ -34,6 +35,11 @@
 #include "foundation/settings_rec.h"
 #include "figures/fig_text.h"
 #include "foundation/library_routines.h"
+#include "figures/fig_acc.h"
+#include "foundation/text_routines.h"
+#include "layout/library_model.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
 #include "foundation/system_routines.h"
 #include "mainwindow/parts_list.h"
 #include "mainwindow/picture_export.h"
@@ -958,6 +964,116 @@ TEST_F(TOutputCommandsTest, PartsListSizesAccessoryPicturesByTheirPreviewFactor)
     }
     EXPECT_NEAR(drawn[1].width(), 2 * drawn[0].width(), 3) << drawn[0].width() << " " << drawn[1].width();
     EXPECT_NEAR(drawn[1].height(), 2 * drawn[0].height(), 3) << drawn[0].height() << " " << drawn[1].height();
+}
+
+// The parts list of each shipped library (File › Parts list with Shift held) names a part's always-present
+// accessory in a word for the user, never by a library code such as "<BUF>"; nor does the part's hint in
+// the palette. The buffer stop names its beam.
+TEST_F(TOutputCommandsTest, ShippedLibrariesNameTheirPartsAccessoriesInWords)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListImage = false;
+    // Rows whose note is known: the part number as the page writes it, and the note.
+    const std::map<QString, std::pair<QString, QString>> known = {
+        {QStringLiteral("kavro_h0.lib"), {QStringLiteral(">H0&#8209;PB<"), QStringLiteral("Buffer beam")}},
+        {QStringLiteral("kavro_n.lib"), {QStringLiteral(">N&#8209;PB<"), QStringLiteral("Buffer beam")}},
+        {QStringLiteral("kavro_roads.lib"), {QStringLiteral(">RD&#8209;C300<"), QStringLiteral("Centre and edge lines")}},
+    };
+    const QRegularExpression code(QStringLiteral("<[A-Z0-9]{2,}>"));
+    TLibraryModel &model = TrackLibraries();
+    const QStringList files =
+        QDir(Main->LibraryFolder).entryList({QStringLiteral("*.lib")}, QDir::Files, QDir::Name);
+    ASSERT_GE(files.size(), 4);
+    for (const QString &file : files) {
+        SCOPED_TRACE(file.toStdString());
+        int32_t index = -1;
+        for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+            if (model.Libraries[size_t(i)].Path.endsWith(QLatin1Char('/') + file))
+                index = i;
+        ASSERT_GE(index, 0);
+        model.SelectLibrary(index, false);
+        QApplication::processEvents();
+        for (const QToolButton *button : Main->LibraryPanel()->PaletteButtons())
+            EXPECT_FALSE(button->toolTip().contains(code)) << button->toolTip().toStdString();
+
+        Shell.Opened.clear();
+        QTest::keyPress(Main->windowHandle(), Qt::Key_Shift, Qt::ShiftModifier);
+        Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+        QTest::keyRelease(Main->windowHandle(), Qt::Key_Shift, Qt::NoModifier);
+        const QString html = OpenedPage(Shell.Opened);
+        ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+        ASSERT_TRUE(html.contains(QStringLiteral("<h3>Kavroplan: ") + QFileInfo(file).completeBaseName()))
+            << "the library's own list";
+        int rows = 0;
+        bool knownSeen = false;
+        const QRegularExpression row(QStringLiteral("^<tr><td style=\"width: 10px\">\\d+</td>"));
+        const QRegularExpression note(QStringLiteral("<td><i>(.*)</i></td></tr>$"));
+        for (const QString &line : html.split(QStringLiteral("\r\n"))) {
+            if (!row.match(line).hasMatch())
+                continue;
+            ++rows;
+            const QString text = note.match(line).captured(1);
+            EXPECT_FALSE(text.contains(QStringLiteral("&lt;"))) << line.toStdString();
+            if (known.count(file) && line.contains(known.at(file).first)) {
+                knownSeen = true;
+                EXPECT_EQ(text, known.at(file).second) << line.toStdString();
+            }
+        }
+        EXPECT_GT(rows, 0);
+        EXPECT_EQ(knownSeen, known.count(file) > 0);
+    }
+}
+
+// Each object of the shipped objects library, placed by a click on its palette button, is pictured in the
+// parts list whole and in the middle of its picture.
+TEST_F(TOutputCommandsTest, PartsListPicturesTheShippedObjectsWholeAndCentred)
+{
+    using namespace OutputCommandsTestImpl;
+    Settings.PartsListContents = 1;
+    Settings.PartsListImage = true;
+    TLibraryModel &model = TrackLibraries();
+    for (int32_t i = 0; i < int32_t(model.Libraries.size()); ++i)
+        if (model.Libraries[size_t(i)].Path.endsWith(QLatin1String("/kavro_objects.lib")))
+            model.SelectLibrary(i, false);
+    QApplication::processEvents();
+    ASSERT_FALSE(model.LibraryParts.empty());
+    const TRail &holder = *model.LibraryParts.front();
+    const std::vector<QToolButton *> buttons = Main->LibraryPanel()->PaletteButtons();
+    ASSERT_EQ(int(buttons.size()), holder.AccessoryGroupCount());
+    for (QToolButton *button : buttons) {
+        // One object each: the next one is not stacked on a selected platform.
+        Main->Railway().DeselectAll();
+        button->click();
+        QApplication::processEvents();
+    }
+    ASSERT_EQ(Main->Railway().FigureCount(), holder.AccessoryGroupCount());
+
+    Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
+    QDir folder;
+    const QString html = OpenedPage(Shell.Opened, &folder);
+    ASSERT_FALSE(html.isEmpty()) << Box.LastMessage().toStdString();
+    for (int32_t g = 0; g < holder.AccessoryGroupCount(); ++g) {
+        const TRailAccessories &group = holder.GetAccessoryGroup(g);
+        const QString name = group.front().Name;
+        SCOPED_TRACE(name.toStdString());
+        QString row;
+        for (const QString &line : html.split(QStringLiteral("\r\n")))
+            if (line.contains(QLatin1Char('>') + HtmlNoBreak(name) + QLatin1Char('<')))
+                row = line;
+        const QRegularExpressionMatch image = QRegularExpression(QStringLiteral("<img src=\"(\\d+\\.bmp)\"")).match(row);
+        ASSERT_TRUE(image.hasMatch()) << html.toStdString();
+        const QImage picture(folder.filePath(image.captured(1)));
+        ASSERT_FALSE(picture.isNull());
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") + name +
+                     QStringLiteral(".png"));
+        const QRect drawn = DrawnRect(picture);
+        ASSERT_FALSE(drawn.isEmpty());
+        EXPECT_TRUE(picture.rect().adjusted(1, 1, -1, -1).contains(drawn))
+            << "drawn " << drawn.x() << "," << drawn.y() << " " << drawn.width() << "x" << drawn.height() << " in "
+            << picture.width() << "x" << picture.height();
+        EXPECT_NEAR(drawn.center().x(), picture.width() / 2.0, 2);
+        EXPECT_NEAR(drawn.center().y(), picture.height() / 2.0, 2);
+    }
 }
 
 } // namespace OutputCommandsTest

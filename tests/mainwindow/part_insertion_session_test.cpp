@@ -36,7 +36,12 @@
 #include "mainwindow/ui/start_point_dialog.h"
 #include "switchwork/straight_arrow_rail.h"
 #include "tests/test_support.h"
+#include "platform/scene3d/scene_solids.h"
+#include "track/curved_path.h"
 #include "track/curved_rail.h"
+#include "viewer3d/scene_build.h"
+#include "viewer3d/terrain_grid.h"
+#include "viewer3d/viewer_materials.h"
 #include "track/straight_rail.h"
 
 namespace PartInsertionSessionTest {
@@ -609,6 +614,82 @@ TEST_F(TPartInsertionSessionTest, TheViewFollowsTheActiveFreeEndPastTheEdge)
     }
     EXPECT_GT(stays, 0) << "some straights end well inside the view";
     EXPECT_GT(moves, 0) << "twelve straights run past the edge of the view";
+}
+
+// Light pixels of the plan view that lie within the road band on their row: the road's markings.
+int MarkingPixels(const QImage &view)
+{
+    const auto isBand = [](QRgb p) {
+        return std::abs(qRed(p) - 80) <= 8 && std::abs(qGreen(p) - 80) <= 8 && std::abs(qBlue(p) - 96) <= 8;
+    };
+    int marked = 0;
+    for (int y = 0; y < view.height(); ++y) {
+        int first = -1, last = -1;
+        for (int x = 0; x < view.width(); ++x)
+            if (isBand(view.pixel(x, y))) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        for (int x = first + 1; first >= 0 && x < last; ++x) {
+            const QRgb p = view.pixel(x, y);
+            marked += qRed(p) >= 200 && qGreen(p) >= 200 && qBlue(p) >= 200 ? 1 : 0;
+        }
+    }
+    return marked;
+}
+
+// The white solids the 3D scene of the plan gives a piece: its markings.
+int WhiteSolidsOf(TSceneObject &object, const TRail *piece)
+{
+    int count = 0;
+    const auto *solid = dynamic_cast<const TSceneRevolutionSolid *>(&object);
+    if (solid && PieceOfTag(solid->TagObject) == piece && solid->Mat().Front.Diffuse == QVector4D(1, 1, 1, 1))
+        ++count;
+    for (int i = 0; i < object.ChildCount(); ++i)
+        count += WhiteSolidsOf(*object.Child(i), piece);
+    return count;
+}
+
+// A curve of the shipped road library, laid either way from the chooser, shows its dashed centre line and
+// its edge lines as the library draws them, in the plan view and in the 3D scene.
+TEST_F(TPartInsertionSessionTest, ARoadCurveKeepsItsMarkingsLaidEitherWay)
+{
+    const struct {
+        const char *Part;
+        const char *Choice;
+    } cases[] = {{"Road curve 300", "SB_ToLeft"}, {"Road curve 300", "SB_ToRight"}, {"Road curve 450", "SB_ToLeft"},
+                 {"Road curve 450", "SB_ToRight"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.Part) + " " + c.Choice);
+        TForm_Main &main = StartProgram(QSize(1280, 900));
+        SelectShippedLibrary(QStringLiteral("kavro_roads.lib"));
+        Click(main, c.Part, c.Choice);
+        TRailway &plan = main.Railway();
+        ASSERT_EQ(plan.RailCount(), 1);
+        const auto *curve = dynamic_cast<const TCurvedPath *>(&plan.ReadRail(0));
+        ASSERT_NE(curve, nullptr);
+        EXPECT_EQ(curve->Hand, std::string(c.Choice) == "SB_ToLeft" ? 1 : 0);
+
+        main.Action(QStringLiteral("ZoomToFit1_dntr_"))->trigger();
+        main.PaintBox()->repaint();
+        QApplication::processEvents();
+        const QImage view = main.PaintBox()->grab().toImage();
+        view.save(KavroTest::OutputDir(QStringLiteral("editing")) + QStringLiteral("/road curve ") +
+                  QString::fromLatin1(c.Part).right(3) + QLatin1Char(' ') + QString::fromLatin1(c.Choice) +
+                  QStringLiteral(".png"));
+        EXPECT_GT(MarkingPixels(view), 200) << "the centre line and the edge lines show on the band";
+
+        TScene3DObjects scene;
+        CreateScene3DObjects(scene);
+        TTerrain terrain;
+        TScene3DBuildInput input;
+        const TBuild3DContext context = ViewerBuildContext(false);
+        input.Context = &context;
+        Build3DScene(plan, scene, terrain, input);
+        // Two edge lines and the dashes of the centre line.
+        EXPECT_GT(WhiteSolidsOf(*scene.Root, curve), 2);
+        Program.reset();
+    }
 }
 
 } // namespace PartInsertionSessionTest
