@@ -56,6 +56,7 @@ public:
     void FigureScaleChanged(double) override {}
     void FiguresTabShown() override {}
     void PartUsed(const QString &) override {}
+    void PartUnused(const QString &) override {}
 };
 
 TNoLibraryListener SilentListener;

@@ -38,6 +38,8 @@ public:
     virtual void FiguresTabShown() = 0;
     /** A part was marked used: the palette marks the buttons with this key. */
     virtual void PartUsed(const QString &) = 0;
+    /** The plan no longer holds a used part: the palette shows the buttons with this key plain. */
+    virtual void PartUnused(const QString &) = 0;
 };
 
 /**
@@ -68,6 +70,8 @@ public:
     TIntArray FavoriteLibs;          ///< the favourites bar's entries in order
     QStringList HiddenItems;         ///< keys (Name "|" PartNumber) of the current library's hidden parts
     QStringList UsedParts;           ///< keys of the parts used since the palette marks were cleared
+    QStringList UnheldParts;         ///< keys of UsedParts the plan held nothing of at its last change:
+                                     ///< their buttons show no mark
 
     /** Returns the train-running mode the model follows. */
     const TRunMode &RunMode() const { return Mode; }

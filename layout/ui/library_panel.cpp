@@ -440,6 +440,25 @@ void TLibraryPanel::PartUsed(const QString &key)
 
 // The picture a button was given: its icon's pixels, the masked ones in the transparent colour they had
 // (the mask takes exactly the pixels of that colour), so the palette keeps no second copy of each picture.
+// The picture's bottom-left pixel goes back to the palette's background, which becomes its transparent
+// colour again.
+void TLibraryPanel::PartUnused(const QString &key)
+{
+    const TLibrary *library = Model.Current();
+    if (!library)
+        return;
+    const QRgb background = LibraryPanelImpl::QtColor(PaletteBackground(*library)).rgb();
+    for (size_t i = 0; i < ButtonData.size(); ++i)
+        if (ButtonData[i].UsedKey == key && ButtonData[i].Used && ButtonData[i].Kind != TPaletteButton::TKind::Unhide) {
+            ButtonData[i].Used = false;
+            QImage picture = GlyphPicture(i);
+            if (!picture.isNull())
+                picture.setPixel(0, picture.height() - 1, background);
+            GlyphTransparent[i] = background;
+            ApplyGlyph(Buttons[i], picture, false);
+        }
+}
+
 QImage TLibraryPanel::GlyphPicture(size_t index) const
 {
     const QToolButton *button = Buttons[index];

@@ -107,6 +107,7 @@ public:
     void FigureScaleChanged(double) override {}
     void FiguresTabShown() override;
     void PartUsed(const QString &key) override;
+    void PartUnused(const QString &key) override;
 
 signals:
     /** A part button of a track library was clicked: insert the part at the active free end. */

@@ -35,6 +35,7 @@ public:
     QString ShownName;
     std::vector<int32_t> Tooltips;
     QStringList UsedKeys;
+    QStringList UnusedKeys;
     std::vector<double> FigureScales; ///< the scales the figure properties window was given
 
     void LibraryMenuChanged() override { ++MenuChanges; }
@@ -46,6 +47,7 @@ public:
     void FigureScaleChanged(double scale) override { FigureScales.push_back(scale); }
     void FiguresTabShown() override { ++FiguresShown; }
     void PartUsed(const QString &key) override { UsedKeys.append(key); }
+    void PartUnused(const QString &key) override { UnusedKeys.append(key); }
 };
 
 /** A library header with the usual track keys; `extra` lines follow it. */
