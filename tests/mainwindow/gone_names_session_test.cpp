@@ -375,12 +375,16 @@ TEST_F(TGoneNamesSessionTest, EveryCommandThatRemovesOrReplacesPiecesLeavesNoNam
              TypeIn(*t.Main, Qt::Key_Escape);
          },
          true},
+        // The drawing starts at the start point, else at the free end of the one piece selected.
         {"the toolbox's Delete of a chained flexible drawing",
-         [](T &t) { t.Menu("View1", "Toolbox1_dntr_"); }, nullptr,
+         [](T &t) { t.Menu("View1", "Toolbox1_dntr_"); },
+         [clickLastPiece](T &t) {
+             if (!t.Plan().StartPointShown())
+                 clickLastPiece(t);
+         },
          [](T &t) {
              t.Palette("Flexible track");
-             if (!t.Main->PlanEditor().State.FlexDrawing)
-                 return; // no free end to draw from: the part says so and lays nothing
+             ASSERT_TRUE(t.Main->PlanEditor().State.FlexDrawing);
              auto *length = t.Toolbox()->findChild<QLineEdit *>(QStringLiteral("E_FL_dntr_"));
              ASSERT_NE(length, nullptr);
              length->setText(QStringLiteral("1000"));
