@@ -20,45 +20,57 @@ QString KeyName(const QString &key)
     return second < 0 ? key.mid(first + 1) : key.mid(first + 1, second - first - 1);
 }
 
-void NoteRecords(const TRail &piece, const QSet<QString> &names, QSet<QString> &held)
+// An accessory group's key is its first record's name. Stacked onto another group, a group's first record
+// takes the stack's name, the names of its groups joined by " + ", so each of those names counts.
+void NoteRecords(const TRail &piece, const QSet<QString> &used, QSet<QString> &held)
 {
     for (const TRailAccessories &group : piece.Accessories)
         for (const TRailAccessory &record : group)
-            if (names.contains(record.Name))
-                held.insert(record.Name);
+            for (const QString &name : record.Name.split(QStringLiteral(" + ")))
+                if (used.contains(name))
+                    held.insert(name);
 }
 
-void NoteFigure(const TFigure &figure, const QSet<QString> &names, QSet<QString> &held)
+void NoteFigure(const TFigure &figure, const QSet<QString> &used, QSet<QString> &held)
 {
     if (const auto *accessory = dynamic_cast<const TFigAcc *>(&figure); accessory && accessory->Holder)
-        NoteRecords(*accessory->Holder, names, held);
+        NoteRecords(*accessory->Holder, used, held);
     else if (const auto *group = dynamic_cast<const TFigGroup *>(&figure))
         for (const auto &member : group->Members)
-            NoteFigure(*member, names, held);
+            NoteFigure(*member, used, held);
 }
 
 } // namespace UsedPartMarksImpl
 
-// Only the pieces and accessories named like a used part are looked at closer, so that a large plan
-// costs one name comparison per piece.
+// Only the pieces and accessories named like a used part are looked at closer, and the walk ends once
+// every used part is found: the newest pieces come first, as those laid last are the likeliest to be the
+// used ones, so that a change of a large plan costs little.
 void FollowUsedPartMarks(TLibraryModel &model, const TRailway &plan)
 {
     using namespace UsedPartMarksImpl;
     model.UnheldParts.clear();
     if (model.UsedParts.isEmpty())
         return;
+    const QSet<QString> used(model.UsedParts.cbegin(), model.UsedParts.cend());
     QSet<QString> names;
-    for (const QString &key : std::as_const(model.UsedParts))
+    bool accessories = false;
+    for (const QString &key : used) {
         names.insert(KeyName(key));
-    QSet<QString> held;
-    for (int32_t i = 0; i < plan.RailCount(); ++i) {
-        const TRail &piece = plan.ReadRail(i);
-        if (names.contains(piece.Name))
-            held.insert(TLibraryModel::UsedKey(piece));
-        NoteRecords(piece, names, held);
+        accessories = accessories || !key.contains(QLatin1Char('|'));
     }
-    for (int32_t i = 0; i < plan.FigureCount(); ++i)
-        NoteFigure(plan.ReadFigure(i), names, held);
+    QSet<QString> held;
+    for (int32_t i = plan.RailCount() - 1; i >= 0 && held.size() < used.size(); --i) {
+        const TRail &piece = plan.ReadRail(i);
+        if (names.contains(piece.Name)) {
+            const QString key = TLibraryModel::UsedKey(piece);
+            if (used.contains(key))
+                held.insert(key);
+        }
+        if (accessories)
+            NoteRecords(piece, used, held);
+    }
+    for (int32_t i = plan.FigureCount() - 1; i >= 0 && accessories && held.size() < used.size(); --i)
+        NoteFigure(plan.ReadFigure(i), used, held);
     for (const QString &key : std::as_const(model.UsedParts)) {
         if (held.contains(key)) {
             model.Listener().PartUsed(key);
