@@ -3,10 +3,9 @@
 // placed, and a selection. Three H0 straights are laid from the palette first. After each command the
 // window must name only what the plan still holds: no crash while it paints, nothing drawn picked that is
 // gone, no height prompt without a picked joint, a position panel that shows the active free end or the
-// picked joint as they are now, the start point kept where the editor keeps it, and part buttons marked
-// only for parts the plan still holds.
+// picked joint as they are now, the user's start point kept by every command that leaves it in use, and
+// part buttons marked only for parts the plan still holds.
 #include <functional>
-#include <optional>
 #include <set>
 
 #include <QAbstractButton>
@@ -63,6 +62,7 @@ class TGoneNamesSessionTest : public TEnglishSessionTest {
 public:
     TForm_Main *Main = nullptr;
     std::set<QString> LaidFromPalette; ///< the names of the parts the palette laid in this session
+    Qt::MouseButtons HeldButtons = Qt::NoButton; ///< the mouse buttons held down on the plan view
 
     TForm_Main &Start()
     {
@@ -324,8 +324,6 @@ public:
                 << "the mark of \"" << part.Name.toStdString() << "\"";
         }
     }
-
-    Qt::MouseButtons HeldButtons = Qt::NoButton;
 };
 
 /** One command that removes or replaces pieces. */
