@@ -2,6 +2,7 @@
  *  moved selection onto a free end. The pointer moves are in editor_mouse_move.cpp. */
 #include "editing/editor.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <QImage>
@@ -510,6 +511,48 @@ TEditorResult TEditor::Escape()
     if (result.Handled)
         return result;
     return TopTool().Escape();
+}
+
+// ---- what the plan no longer holds -------------------------------------------------------------------
+
+void TEditor::FollowPlan()
+{
+    TJunctionPoint &target = State.HeightTarget;
+    if (target.Owner) {
+        const TJunctionPoint now = PlanRef.JointNow(target);
+        if (now.Owner) {
+            target = now;
+        } else {
+            target.Owner = target.Neighbour = nullptr;
+            State.RunGradients[0] = State.RunGradients[1] = 0;
+        }
+    }
+    // The last height edit is compared by its piece and place only: it goes when either is gone.
+    TLastHeightEdit &last = State.LastHeightEdit;
+    if (last.Owner) {
+        const int32_t index = PlanRef.IndexOfRail(last.Owner);
+        bool there = false;
+        if (index >= 0)
+            for (const TJunctionPoint &j : PlanRef.ReadRail(index).Joints)
+                there = there || (j.X == last.X && j.Y == last.Y);
+        if (!there)
+            last = TLastHeightEdit{};
+    }
+    if (State.LastClickedFigure && PlanRef.IndexOfFigure(State.LastClickedFigure) < 0)
+        State.LastClickedFigure = nullptr;
+    // In the train-running mode the pairs are coupler ends of vehicles, which the plan does not hold.
+    if (!Mode.On()) {
+        const bool gone = std::any_of(State.SnapPairs.begin(), State.SnapPairs.end(), [this](const TJunctionPoint &end) {
+            return end.Owner ? PlanRef.IndexOfRail(end.Owner) < 0 : !PlanRef.StartPointShown();
+        });
+        if (gone) {
+            State.SnapPairs.clear();
+            State.SnapPairIndex = 0;
+        }
+        SnapIndex.Invalidate();
+    }
+    for (const std::unique_ptr<TEditorTool> &tool : Tools)
+        tool->FollowPlan();
 }
 
 TSelectTool &TEditor::BottomTool()

@@ -355,6 +355,14 @@ public:
     /** Ends the gesture putting the plan back as it was when it began. */
     void AbandonGesture();
 
+    /** The plan changed (an edit committed, kept or abandoned, an undo or redo step): lets go of every name
+     *  the editor keeps for what the plan no longer holds. The picked joint follows its piece's joint at
+     *  the same place (its height and links as they are now), or goes with the gradients shown at it; the
+     *  joint of the last height edit, the figure clicked last and the snap pairs go with their piece or
+     *  figure; each tool lets go of its own. A name counts only while the plan holds that very piece or
+     *  figure and, for a joint, a joint of it at that place; what is doubtful is dropped, not guessed. */
+    void FollowPlan();
+
     /** Draws the overlays of the gesture under way (rubber band, tape, aiming line, rubber figure) on the
      *  plan view's canvas, white in inverting mode, over the painted plan. */
     void DrawOverlays(TCanvas &canvas) const;

@@ -334,6 +334,14 @@ void TPartInsertion::OfferAccessories(int32_t tag)
     InsertHost.ShowAccessoryChooser(chooser);
 }
 
+void TPartInsertion::FollowPlan()
+{
+    const auto &pending = PendingAccessories;
+    if (pending.Piece && (pending.Index < 0 || pending.Index >= Plan.RailCount() ||
+                          &Plan.ReadRail(pending.Index) != pending.Piece))
+        PendingAccessories = {};
+}
+
 TEditorResult TPartInsertion::AccessoriesChosen(bool accepted, const TAccessoryChooser &chooser)
 {
     TEditorResult result;

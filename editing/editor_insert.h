@@ -98,6 +98,9 @@ public:
     TEditorResult AccessoriesChosen(bool accepted, const TAccessoryChooser &chooser);
     /** Returns whether a chooser opened after an insertion is still waiting for its answer. */
     bool AccessoryChoicePending() const { return PendingAccessories.Piece != nullptr; }
+    /** The plan changed: the piece a waiting accessory chooser was opened for is let go when the plan no
+     *  longer holds it at its place in the list (its answer then changes nothing). */
+    void FollowPlan();
 
     /** A palette item dragged onto the plan view reached the pixel: outside train mode the item of `tag`
      *  is added there, selected and without an undo step, and floats with the mouse in the editor's move

@@ -70,3 +70,7 @@ bool TEditorTool::ShowsPointer() const
 {
     return Under ? Under->ShowsPointer() : true;
 }
+
+void TEditorTool::FollowPlan()
+{
+}

@@ -51,6 +51,9 @@ public:
     virtual TEditorResult KeyPress(QChar ch, uint8_t shift);
     /** Returns whether the pointer's plan position goes to the status bar while this tool is on top. */
     virtual bool ShowsPointer() const;
+    /** The plan changed (an edit, an undo or redo step): lets go of the pieces this tool names that the
+     *  plan no longer holds. Every tool on the stack hears it; the base names none. */
+    virtual void FollowPlan();
 
 protected:
     TEditor &Editor;

@@ -228,3 +228,14 @@ TEditorResult TFlexTool::Cancel()
     result.Repaint = result.Handled = true;
     return result;
 }
+
+// The end the drawing connected to last goes with its piece; the drawn piece's index names nothing past
+// the plan's pieces.
+void TFlexTool::FollowPlan()
+{
+    TJunctionPoint &target = Flex.FlexTarget;
+    if (target.Owner && PlanRef.IndexOfRail(target.Owner) < 0)
+        target.Owner = target.Neighbour = nullptr;
+    if (Flex.FlexPieceIndex >= PlanRef.RailCount())
+        Flex.FlexPieceIndex = -1;
+}

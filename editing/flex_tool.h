@@ -25,6 +25,7 @@ public:
     TEditorResult Release(TMouseButton button, uint8_t shift, int32_t x, int32_t y) override;
     TEditorResult Escape() override;
     bool Backspace(TEditorResult &result) override;
+    void FollowPlan() override;
 
     TFlexDrawState Flex; ///< the flexible piece being drawn
     /** The zoom keys zoom about the drawing area's centre (unless the zoom is locked) and the arrows

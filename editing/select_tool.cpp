@@ -809,3 +809,11 @@ void TSelectTool::EndMoveAtRelease(bool undoDone, TEditorResult &result)
         Editor.AbandonGesture();
     result.Repaint = true;
 }
+
+// A movable accessory is dragged along the piece that holds it; with the piece gone the drag has nothing
+// left to move.
+void TSelectTool::FollowPlan()
+{
+    if (AccessoryDrag.Piece && PlanRef.IndexOfRail(AccessoryDrag.Piece) < 0)
+        AccessoryDrag = TAccessoryDrag{};
+}

@@ -42,6 +42,7 @@ public:
     TEditorResult Wheel(int32_t delta, uint8_t shift) override;
     TEditorResult KeyDown(uint16_t key, uint8_t shift) override;
     TEditorResult KeyPress(QChar ch, uint8_t shift) override;
+    void FollowPlan() override;
 
     /** The press checks every tool makes first: the background picture's grip, the open text box; then
      *  the last gesture's handle and drop states go. @return true when the press was taken */

@@ -57,6 +57,7 @@ public:
     void FiguresTabShown() override {}
     void PartUsed(const QString &) override {}
     void UsedMarksCleared() override {}
+    void PartUnused(const QString &) override {}
 };
 
 TNoLibraryListener SilentListener;

@@ -40,6 +40,8 @@ public:
     virtual void PartUsed(const QString &) = 0;
     /** Every used mark was forgotten: the palette shows its marked buttons plain again, and keeps them. */
     virtual void UsedMarksCleared() = 0;
+    /** The plan no longer holds a used part: the palette shows the buttons with this key plain. */
+    virtual void PartUnused(const QString &) = 0;
 };
 
 /**
@@ -70,6 +72,8 @@ public:
     TIntArray FavoriteLibs;          ///< the favourites bar's entries in order
     QStringList HiddenItems;         ///< keys (Name "|" PartNumber) of the current library's hidden parts
     QStringList UsedParts;           ///< keys of the parts used since the palette marks were cleared
+    QStringList UnheldParts;         ///< keys of UsedParts the plan held nothing of at its last change:
+                                     ///< their buttons show no mark
 
     /** Returns the train-running mode the model follows. */
     const TRunMode &RunMode() const { return Mode; }

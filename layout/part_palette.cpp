@@ -8,6 +8,7 @@
 #include "foundation/translation.h"
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
+#include "layout/used_part_marks.h"
 #include "platform/painter_canvas.h"
 #include "switchwork/cross_arrow_rail.h"
 #include "switchwork/cross_rail.h"
@@ -307,7 +308,7 @@ std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panel
             button.Picture = ClearedPicture(width, height, background);
             DrawAccessoryPreview(group, button.Picture, true, 0, -90, width / 130.0 + 0.5, style.Preview);
             button.UsedKey = group.front().Name;
-            button.Used = highlight && model.UsedParts.contains(button.UsedKey);
+            button.Used = highlight && ShowsUsedMark(model, button.UsedKey);
             SetMarkPixel(button.Picture, background, button.Used);
             button.Bounds = TRect{0, (height + 2) * g, width + 4, (height + 2) * g + height + 2};
             button.Hint = SelectLanguageText(group.front().Hint);
@@ -364,7 +365,7 @@ std::vector<TPaletteButton> BuildPartPalette(TLibraryModel &model, int32_t panel
                         PalettePreviewZoom(part, width, path), preview);
         }
         button.UsedKey = TLibraryModel::UsedKey(part);
-        button.Used = highlight && model.UsedParts.contains(button.UsedKey);
+        button.Used = highlight && ShowsUsedMark(model, button.UsedKey);
         SetMarkPixel(button.Picture, background, button.Used);
         const int32_t y = (height + 2) * made + top;
         button.Bounds = TRect{0, y, width + 4, y + height + 2};

@@ -1,5 +1,6 @@
 #include "layout/plan_edit.h"
 
+#include "foundation/geometry.h"
 #include "platform/check.h"
 
 TPlanEdit::TPlanEdit(TRailway &plan) : PlanRef(plan)
@@ -7,6 +8,7 @@ TPlanEdit::TPlanEdit(TRailway &plan) : PlanRef(plan)
     KAVRO_CHECK(PlanRef.OpenEdit == nullptr, "a second edit of the plan was opened while one is open");
     PlanRef.FillSnapshot(Before);
     StartPointInUse = PlanRef.StartPointShown() != 0;
+    StartPointBefore = PlanRef.StartPoint();
     PlanRef.OpenEdit = this;
 }
 
@@ -77,9 +79,17 @@ void TPlanEdit::Abandon()
     if (!Open)
         return;
     Close();
-    if (PlanRef.UnchangedSince(Before))
+    if (PlanRef.UnchangedSince(Before)) {
+        // Only the start point may have changed (an insertion takes it out of use): it goes back alone.
+        if ((PlanRef.StartPointShown() != 0) != StartPointInUse || !SameJoint(PlanRef.StartPoint(), StartPointBefore)) {
+            PlanRef.SetStartPoint(StartPointBefore);
+            PlanRef.SetStartPointShown(StartPointInUse);
+            PlanRef.Observer().PlanEdited(TouchedParts | TPlanPart::FreePoint);
+        }
         return;
-    PlanRef.RestoreSnapshot(Before);
+    }
+    // A start point the user placed is no part of the plan's snapshot; the edit gives it back too.
+    PlanRef.RestoreSnapshot(Before, StartPointBefore, StartPointInUse);
     PlanRef.Observer().PlanEdited(TouchedParts | TPlanPart::All);
 }
 

@@ -68,7 +68,7 @@ public:
     void Commit(const QString &caption, bool intoNewest = false);
     /** Keeps the change without an undo step and sends one PlanEdited notice; the edit is closed. */
     void Keep();
-    /** Restores the plan as it was when the edit began and closes the edit. */
+    /** Restores the plan as it was when the edit began, the start point included, and closes the edit. */
     void Abandon();
     /** Returns whether the edit is still open. */
     bool IsOpen() const { return Open; }
@@ -79,6 +79,7 @@ private:
     TRailway &PlanRef;
     TUndoRec Before;
     bool StartPointInUse = false; ///< the start point was in use when the edit began
+    TJunctionPoint StartPointBefore; ///< the start point when the edit began, shown or not
     uint32_t TouchedParts = 0;
     bool Open = true;
 

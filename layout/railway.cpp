@@ -374,6 +374,22 @@ int32_t TRailway::IndexOfJointOwner(const TJunctionPoint &joint) const
     return joint.Owner ? IndexOfRail(joint.Owner) : -1;
 }
 
+// The height is left out of the match: a joint keeps its name while its height is edited.
+TJunctionPoint TRailway::JointNow(const TJunctionPoint &record) const
+{
+    const int32_t index = IndexOfJointOwner(record);
+    if (index < 0)
+        return TJunctionPoint{};
+    const TRail &piece = ReadRail(index);
+    TJunctionPoint probe = record;
+    for (int32_t k = 0; k < piece.JointCount(); ++k) {
+        probe.Z = piece.Joints[size_t(k)].Z;
+        if (piece.FindMatchingJoint(probe, true, JoinLimits()) == k)
+            return piece.Joints[size_t(k)];
+    }
+    return TJunctionPoint{};
+}
+
 int32_t TRailway::IndexOfRail(const TRail *piece) const
 {
     if (!piece)

@@ -189,6 +189,11 @@ public:
     int32_t MoveRailToEnd(int32_t index);
     /** Returns the index of the record's owner in the list; −1 for none or a piece not in the list. */
     int32_t IndexOfJointOwner(const TJunctionPoint &joint) const;
+    /** Returns the joint a record names as it is now (its height and link may have changed): the joint of
+     *  the record's owner at the record's place, facing its way. Owner none when the record has no owner,
+     *  names a piece the plan no longer holds (its address is never read) or a place where the piece has
+     *  no joint any more. */
+    TJunctionPoint JointNow(const TJunctionPoint &record) const;
     /** Returns the index of the piece; −1 when it is not in the list. Constant time (after a change of
      *  the list's order, the first call rebuilds the index). */
     int32_t IndexOfRail(const TRail *piece) const;
@@ -577,7 +582,7 @@ private:
     void FillSnapshotExceptPieces(TUndoRec &record);
     void StoreSnapshot(bool deferPieces);
     void TakeDeferredPieces();
-    void RestoreSnapshot(const TUndoRec &record);
+    void RestoreSnapshot(const TUndoRec &record, const TJunctionPoint &startPoint, bool startShown);
     bool UnchangedSince(const TUndoRec &record) const;
     void SetNewestUndoCaption(const QString &caption);
     void TouchRail(int32_t index);

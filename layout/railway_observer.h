@@ -19,7 +19,9 @@ public:
     virtual void HideCtrlPointsPanel() = 0;
     /** Frees the cached rotated fonts. */
     virtual void ClearAngleFontCache() = 0;
-    /** An edit of the plan ended (committed, kept or abandoned); `parts` are its TPlanPart bits. */
+    /** An edit of the plan ended (committed, kept or abandoned) or an undo or redo step replaced the plan;
+     *  `parts` are its TPlanPart bits. Whoever keeps a name of a piece, joint, start point or figure lets go
+     *  of those the plan no longer holds here. */
     virtual void PlanEdited(uint32_t parts) = 0;
     /** Clears the main window's saved mark: the plan has changed. */
     virtual void PlanChanged() = 0;

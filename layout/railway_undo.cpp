@@ -8,6 +8,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "layout/plan_edit.h"
 #include "platform/check.h"
 
 #ifdef NDEBUG
@@ -285,9 +286,13 @@ bool TRailway::UnchangedSince(const TUndoRec &r) const
            TrainLines == r.KeptTrainLines;
 }
 
-void TRailway::RestoreSnapshot(const TUndoRec &r)
+// The start point is no part of a snapshot: the caller gives back the one the plan had when the snapshot
+// was taken, which the free-end index of the snapshot counts with.
+void TRailway::RestoreSnapshot(const TUndoRec &r, const TJunctionPoint &startPoint, bool startShown)
 {
     RebuildFrom(r, false);
+    StartJoint = startPoint;
+    StartShown = startShown ? 1 : 0;
     ReconnectAll(false);
     Observer().ClearHeightTarget();
     Observer().UndoStepRestored();
@@ -382,6 +387,8 @@ void AfterStep(TRailway &plan)
     plan.Observer().MarkUsedLayers();
     plan.Observer().ShowFreePointInStatus();
     plan.Observer().PlanChanged();
+    // The step replaced the plan as an edit does: what names its pieces follows.
+    plan.Observer().PlanEdited(TPlanPart::All);
 }
 
 } // namespace RailwayUndoImpl

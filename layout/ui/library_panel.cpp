@@ -438,22 +438,39 @@ void TLibraryPanel::PartUsed(const QString &key)
         }
 }
 
-// Only the marks go: whatever the panel shows (a library's parts, the figure tools) stays. A marked
-// picture's bottom-left pixel takes the highlight colour again, which makes its background transparent.
+// Only the marks go: whatever the panel shows (a library's parts, the figure tools) stays.
 void TLibraryPanel::UsedMarksCleared()
 {
     const QRgb plain = LibraryPanelImpl::QtColor(Settings.HighlightTPColor).rgb();
-    for (size_t i = 0; i < ButtonData.size(); ++i) {
-        if (!ButtonData[i].Used || ButtonData[i].Kind == TPaletteButton::TKind::Unhide)
-            continue;
-        ButtonData[i].Used = false;
-        QImage picture = GlyphPicture(i);
-        if (!picture.isNull()) {
-            picture.setPixel(0, picture.height() - 1, plain);
-            GlyphTransparent[i] = plain;
-        }
-        ApplyGlyph(Buttons[i], picture, false);
+    for (size_t i = 0; i < ButtonData.size(); ++i)
+        if (ButtonData[i].Used)
+            UnmarkButton(i, plain);
+}
+
+void TLibraryPanel::PartUnused(const QString &key)
+{
+    const TLibrary *library = Model.Current();
+    if (!library)
+        return;
+    const QRgb background = LibraryPanelImpl::QtColor(PaletteBackground(*library)).rgb();
+    for (size_t i = 0; i < ButtonData.size(); ++i)
+        if (ButtonData[i].UsedKey == key && ButtonData[i].Used)
+            UnmarkButton(i, background);
+}
+
+// A marked picture's bottom-left pixel takes the palette's background again, which becomes its transparent
+// colour again.
+void TLibraryPanel::UnmarkButton(size_t index, QRgb background)
+{
+    if (ButtonData[index].Kind == TPaletteButton::TKind::Unhide)
+        return;
+    ButtonData[index].Used = false;
+    QImage picture = GlyphPicture(index);
+    if (!picture.isNull()) {
+        picture.setPixel(0, picture.height() - 1, background);
+        GlyphTransparent[index] = background;
     }
+    ApplyGlyph(Buttons[index], picture, false);
 }
 
 // The picture a button was given: its icon's pixels, the masked ones in the transparent colour they had

@@ -108,6 +108,7 @@ public:
     void FiguresTabShown() override;
     void PartUsed(const QString &key) override;
     void UsedMarksCleared() override;
+    void PartUnused(const QString &key) override;
 
 signals:
     /** A part button of a track library was clicked: insert the part at the active free end. */
@@ -158,5 +159,7 @@ private:
     void ShowUnhideMenu(QToolButton *button);
     void ApplyGlyph(QToolButton *button, const QImage &picture, bool used);
     QImage GlyphPicture(size_t index) const;
+    /** Shows a marked button plain again on the palette's `background`. */
+    void UnmarkButton(size_t index, QRgb background);
     void PaletteButtonClicked(int index);
 };

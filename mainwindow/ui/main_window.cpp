@@ -59,6 +59,8 @@
 #include "layout/library_favourites.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
+#include "layout/track_libraries.h"
+#include "layout/used_part_marks.h"
 #include "mainwindow/ui/ruler_widgets.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/ui/extension_modules.h"
@@ -516,9 +518,31 @@ void TForm_Main::PlanChanged()
 void TForm_Main::PlanEdited(uint32_t /*parts*/)
 {
     KeptScrollExtent.reset();
+    FollowPlan();
     if (PaintBoxRef)
         PaintBoxRef->PlanChanged();
     UpdateEditCommands();
+}
+
+void TForm_Main::FollowPlan()
+{
+    if (!Plan)
+        return;
+    if (Editor)
+        Editor->FollowPlan();
+    if (InsertWiringRef)
+        InsertWiringRef->Insertion().FollowPlan();
+    FollowUsedPartMarks(TrackLibraries(), *Plan);
+    // In the train-running mode the status bar shows the vehicles; before the panels exist there is none.
+    if (TrackLibraries().RunMode().On() || StatusPanels.isEmpty())
+        return;
+    if (!(Editor && Editor->State.HeightTarget.Owner) && StatusText(-1) == Translate(QStringLiteral("$SetHeight")))
+        SetStatusText(QString(), -1);
+    // The picked joint, a corner or a figure's point is shown again with the selection (UpdateEditCommands).
+    if (StatusPanels.size() != StatusPanelCount())
+        RebuildStatusPanels();
+    if (Plan->CurrentFreePoint() >= 0)
+        ShowFreePointInStatus();
 }
 
 void TForm_Main::LayersChanged()

@@ -236,8 +236,14 @@ public:
     void HideSplashTimerTimer();
 
     // ---- what the plan tells ----
-    /** An edit of the plan ended: the plan view is repainted and the edit commands refreshed, once per edit. */
+    /** An edit of the plan ended or an undo or redo step replaced the plan: what names the plan's pieces
+     *  follows it (FollowPlan), the plan view is repainted and the edit commands refreshed, once per edit. */
     void PlanEdited(uint32_t parts) override;
+    /** Lets the window name only what the plan holds after a change: the editor and the part insertion let
+     *  go of or re-aim their names, the request for a height goes with the picked joint, the position panel
+     *  shows the active free end as it is now or goes, and the part buttons keep their used mark only for
+     *  parts the plan holds. */
+    void FollowPlan();
     void PlanChanged() override;
     void LayersChanged() override;
     void MarkUsedLayers() override;

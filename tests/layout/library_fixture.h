@@ -36,6 +36,7 @@ public:
     QString ShownName;
     std::vector<int32_t> Tooltips;
     QStringList UsedKeys;
+    QStringList UnusedKeys;
     std::vector<double> FigureScales; ///< the scales the figure properties window was given
 
     void LibraryMenuChanged() override { ++MenuChanges; }
@@ -48,6 +49,7 @@ public:
     void FiguresTabShown() override { ++FiguresShown; }
     void PartUsed(const QString &key) override { UsedKeys.append(key); }
     void UsedMarksCleared() override { ++MarkClears; }
+    void PartUnused(const QString &key) override { UnusedKeys.append(key); }
 };
 
 /** A library header with the usual track keys; `extra` lines follow it. */

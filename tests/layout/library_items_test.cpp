@@ -4,6 +4,8 @@
 #include "figures/fig_acc.h"
 #include "foundation/translation.h"
 #include "layout/part_palette.h"
+#include "layout/plan_edit.h"
+#include "layout/used_part_marks.h"
 #include "tests/layout/library_fixture.h"
 #include "track/curved_path.h"
 #include "track/flex_rail.h"
@@ -153,6 +155,40 @@ TEST_F(TLibraryItemsTest, EachAccessoryClickIsOneStepThatUndoTakesBackWhole)
     ASSERT_TRUE(Plan->Redo());
     ASSERT_TRUE(Plan->Redo());
     EXPECT_EQ(FigureAt(0).Records().size(), 4u);
+}
+
+// An accessory keeps its button's used mark while the plan holds it, stacked under another's name too; the
+// figure deleted, both buttons lose it, and an undo that brings the figure back gives it back.
+TEST_F(TLibraryItemsTest, AnAccessorysUsedMarkLastsWhileThePlanHoldsIt)
+{
+    SelectLibrary(AccessoryLibrary);
+    Plan->PushUndo();
+    ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 0, TCoord{100, 200}).Done);
+    ASSERT_TRUE(AccessoryButtonClick(*Plan, Model, 1, TCoord{0, 0}).Done);
+    ASSERT_EQ(FigureAt(0).Records()[0].Name, QStringLiteral("Tall + Platform")) << "the stack's name";
+    const QStringList both{QStringLiteral("Platform"), QStringLiteral("Tall")};
+    FollowUsedPartMarks(Model, *Plan);
+    EXPECT_TRUE(Model.UnheldParts.isEmpty());
+    EXPECT_TRUE(Listener.UnusedKeys.isEmpty());
+
+    {
+        TPlanEdit edit(*Plan);
+        Plan->SelectAll(TSelectWhat::Figures);
+        Plan->DeleteSelection();
+        edit.Commit(QStringLiteral("Delete"));
+    }
+    ASSERT_EQ(Plan->FigureCount(), 0);
+    FollowUsedPartMarks(Model, *Plan);
+    EXPECT_EQ(Listener.UnusedKeys, both);
+    for (const QString &key : both)
+        EXPECT_FALSE(ShowsUsedMark(Model, key)) << key.toStdString();
+
+    ASSERT_TRUE(Plan->Undo());
+    Listener.UsedKeys.clear();
+    FollowUsedPartMarks(Model, *Plan);
+    EXPECT_EQ(Listener.UsedKeys, both);
+    for (const QString &key : both)
+        EXPECT_TRUE(ShowsUsedMark(Model, key)) << key.toStdString();
 }
 
 TEST_F(TLibraryItemsTest, StackingRefusesOtherTypesAndScales)
