@@ -173,27 +173,18 @@ public:
     /** Tools > Parallel route: 45 mm, side A, then side B, which lays the route again, then OK or Cancel. */
     void ParallelRoute(bool keep)
     {
-        bool opened = false;
-        QTimer wait;
-        wait.setInterval(0);
-        QObject::connect(&wait, &QTimer::timeout, Main, [&] {
-            auto *dialog = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            wait.stop();
-            opened = true;
-            dialog->E_Dist_dntr_->setFocus();
-            dialog->E_Dist_dntr_->selectAll();
-            QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("45"));
-            QTest::mouseClick(dialog->SB_A_dntr_, Qt::LeftButton);
-            QTest::mouseClick(dialog->SB_B_dntr_, Qt::LeftButton);
-            View()->repaint();
-            QTest::mouseClick(keep ? static_cast<QWidget *>(dialog->B_OK_dntr_) : dialog->B_Cancel_dntr_, Qt::LeftButton);
-        });
-        wait.start();
-        Menu("Tools1", "ParallelRoute_dntr_");
-        wait.stop();
-        QApplication::processEvents();
+        const bool opened = WhileModalShown<TForm_ParallelRoute>(
+            *Main, [&] { Menu("Tools1", "ParallelRoute_dntr_"); },
+            [&](TForm_ParallelRoute &dialog) {
+                dialog.E_Dist_dntr_->setFocus();
+                dialog.E_Dist_dntr_->selectAll();
+                QTest::keyClicks(dialog.E_Dist_dntr_, QStringLiteral("45"));
+                QTest::mouseClick(dialog.SB_A_dntr_, Qt::LeftButton);
+                QTest::mouseClick(dialog.SB_B_dntr_, Qt::LeftButton);
+                View()->repaint();
+                QTest::mouseClick(keep ? static_cast<QWidget *>(dialog.B_OK_dntr_) : dialog.B_Cancel_dntr_,
+                                  Qt::LeftButton);
+            });
         EXPECT_TRUE(opened) << "the parallel route dialog opened";
     }
     /** Chooses drawing tool `tool` of the figures pseudo-library, starts a figure at an empty spot above

@@ -78,26 +78,19 @@ protected:
     /** Chooses Tools › Parallel route; `inDialog` runs while the dialog is open (none: the command refused). */
     void ChooseParallelRoute(const std::function<void(TForm_ParallelRoute &)> &inDialog)
     {
-        bool opened = false;
-        // Opening the menu lets events run before the dialog is up: look for it until it is.
-        QTimer wait;
-        wait.setInterval(0);
-        QObject::connect(&wait, &QTimer::timeout, Main, [&] {
-            auto *dialog = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible())
-                return;
-            wait.stop();
-            opened = true;
-            inDialog(*dialog);
-            if (dialog->isVisible()) {
-                ADD_FAILURE() << "the dialog stayed open";
-                dialog->B_Cancel_dntr_->click();
-            }
-        });
-        wait.start();
-        ChooseFromMenu(Main->Action(QStringLiteral("Tools1"))->menu(), Main->Action(QStringLiteral("ParallelRoute_dntr_")));
-        wait.stop();
-        QApplication::processEvents();
+        WhileModalShown<TForm_ParallelRoute>(
+            *Main,
+            [&] {
+                ChooseFromMenu(Main->Action(QStringLiteral("Tools1"))->menu(),
+                               Main->Action(QStringLiteral("ParallelRoute_dntr_")));
+            },
+            [&](TForm_ParallelRoute &dialog) {
+                inDialog(dialog);
+                if (dialog.isVisible()) {
+                    ADD_FAILURE() << "the dialog stayed open";
+                    dialog.B_Cancel_dntr_->click();
+                }
+            });
     }
     static void Type(QLineEdit *box, const QString &keys)
     {

@@ -1,6 +1,7 @@
 #pragma once
 /** @file session_fixture.h The program's windows started as a new user starts them, with the scripted
  *  host's file names standing in for the file dialogs. */
+#include <functional>
 #include <memory>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QMenu>
 #include <QSize>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include "commands_fixture.h"
@@ -41,6 +43,30 @@ inline void TypeIn(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers
     else
         QTest::keyClick(window.windowHandle(), key, modifiers);
     QApplication::processEvents();
+}
+
+/** Runs `open` (a menu choice that opens a modal dialog of class `T`) and `inDialog` on the dialog once it
+ *  is shown; returns whether it was. Opening a menu lets events run before the dialog is up, so the dialog
+ *  is looked for until it is. */
+template <class T>
+bool WhileModalShown(QObject &context, const std::function<void()> &open, const std::function<void(T &)> &inDialog)
+{
+    bool opened = false;
+    QTimer wait;
+    wait.setInterval(0);
+    QObject::connect(&wait, &QTimer::timeout, &context, [&] {
+        auto *dialog = qobject_cast<T *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->isVisible())
+            return;
+        wait.stop();
+        opened = true;
+        inDialog(*dialog);
+    });
+    wait.start();
+    open();
+    wait.stop();
+    QApplication::processEvents();
+    return opened;
 }
 
 class TProgramSessionTest : public TCommandsTest {

@@ -66,6 +66,15 @@ protected:
         TProgramSessionTest::TearDown();
         RemoveSettingsFile();
     }
+    /** Ends the program of a case before and starts a new one from the built-in settings, none saved. */
+    TForm_Main &StartAfresh()
+    {
+        SettingsForm.reset();
+        Program.reset();
+        RemoveSettingsFile();
+        ResetSettings();
+        return StartWithSettings();
+    }
     /** Starts the program with its settings window, made after the main window as start-up makes it. */
     TForm_Main &StartWithSettings(QSize size = QSize(1000, 760))
     {
@@ -186,11 +195,7 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsForm.reset();
-        Program.reset();
-        RemoveSettingsFile();
-        ResetSettings();
-        TForm_Main &main = StartWithSettings();
+        TForm_Main &main = StartAfresh();
         TRailway &plan = main.Railway();
         plan.AddRail(RailwayTest::Straight(0, 0, 0, 300));
         plan.PushUndo();
@@ -288,11 +293,7 @@ TEST_F(TSettingsSessionTest, TheControlPointBoxesFollowEveryChangeOfUnit)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        SettingsForm.reset();
-        Program.reset();
-        RemoveSettingsFile();
-        ResetSettings();
-        TForm_Main &main = StartWithSettings();
+        TForm_Main &main = StartAfresh();
         ASSERT_FALSE(Settings.UnitsMm) << "inches, as a new user starts";
         TRailway &plan = main.Railway();
         plan.AddFigure(std::make_unique<TFigVCylinder>(260, 240, clGreen, 90.0f), true);
