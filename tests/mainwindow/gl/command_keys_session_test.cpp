@@ -4,7 +4,9 @@
  *  rather than leaving it to whatever repaints the window next (a closing menu does). The zoom keys rest while
  *  the zoom is locked, and keypad keys typed into a number box of the window type into it. */
 #include <algorithm>
+#include <functional>
 #include <map>
+#include <string>
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@
 #include "mainwindow/ui/command_table.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
+#include "mainwindow/ui/print_preview_controller.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
 #include "tests/mainwindow/session_fixture.h"
 
@@ -105,7 +108,7 @@ protected:
     /** Shows the plan every command starts from and lets the window paint it: a track section of three
      *  straights with its middle piece selected and a free end active, a single straight apart from it
      *  that the clipboard holds, a step to undo and one to redo, the view zoomed out one step from the
-     *  default and the keyboard on the plan view. */
+     *  default and the window's keys on the plan view. */
     static void ShowStartingPlan(TForm_Main &main)
     {
         TRailway &plan = main.Railway();
@@ -127,10 +130,36 @@ protected:
         main.ZoomOut1Click();
         main.PaintBox()->PlanChanged();
         main.UpdateEditCommands();
-        main.activateWindow();
         main.PaintBox()->setFocus();
         QApplication::processEvents();
     }
+    /** Presses a command's key on the keyboard and runs its item, each time from the start `prepare` shows:
+     *  the item changes the plan view's picture, and the key leaves the picture the item leaves. */
+    static void ExpectKeyDrawsWhatItemDraws(TForm_Main &main, const TCommand &command, QAction &item,
+                                            const std::function<void()> &prepare,
+                                            const std::function<void()> &runItem)
+    {
+        // What its key leaves on the screen once the events the command posted have run.
+        QImage start;
+        bool enabled = false;
+        ASSERT_TRUE(XKeyboard::PressOnKeyboard(main, main.PaintBox(), command.Keys, [&] {
+            prepare();
+            start = Shown(main);
+            enabled = item.isEnabled();
+        })) << KeptKeyboard;
+        ASSERT_TRUE(enabled) << "the start enables it";
+        const QImage byKey = Shown(main);
+
+        prepare();
+        runItem();
+        const QImage byItem = Shown(main);
+
+        EXPECT_GT(DifferingPixels(start, byItem), Tolerance)
+            << "the command leaves the starting plan's look as it was: if it never changes the plan view, it "
+               "goes into LeftOut with its reason";
+        EXPECT_LE(DifferingPixels(byKey, byItem), Tolerance) << "its key leaves another picture than its item";
+    }
+    static constexpr const char *KeptKeyboard = "other programs on the display kept the keyboard";
 };
 
 TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
@@ -152,6 +181,7 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
         const TCommand *command = FindCommand(id);
         EXPECT_TRUE(command && command->Keys.key() != Qt::Key_unknown) << id.toStdString() << " has no key";
     }
+    const auto startingPlan = [&main] { ShowStartingPlan(main); };
     for (const TCommand &command : CommandTable()) {
         const QString id = QLatin1String(command.Id);
         if (command.Keys.key() == Qt::Key_unknown)
@@ -163,7 +193,6 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
         QMenu *menu = main.Action(QLatin1String(command.Menu))->menu();
         ASSERT_FALSE(XKeyboard::XKeyName(command.Keys).isEmpty()) << "the test does not know how to press its key";
 
-        const char *const kept = "other programs on the display kept the keyboard";
         if (LeftOut.count(id)) {
             // Only the key's road is looked at: an item the starting plan disables is enabled for its row.
             TShortcutCatch caught(*item);
@@ -171,29 +200,13 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
                 ShowStartingPlan(main);
                 item->setEnabled(true);
                 caught.Caught = 0;
-            })) << kept;
+            })) << KeptKeyboard;
             EXPECT_EQ(caught.Caught, 1) << "its key does not ask its item to run";
             continue;
         }
-        // What its key leaves on the screen once the events the command posted have run.
-        QImage start;
-        bool enabled = false;
-        ASSERT_TRUE(XKeyboard::PressOnKeyboard(main, main.PaintBox(), command.Keys, [&] {
-            ShowStartingPlan(main);
-            start = Shown(main);
-            enabled = item->isEnabled();
-        })) << kept;
-        ASSERT_TRUE(enabled) << "the starting plan enables it";
-        const QImage byKey = Shown(main);
-
-        ShowStartingPlan(main);
-        ChooseFromMenu(menu, item);
-        const QImage byMenu = Shown(main);
-
-        EXPECT_GT(DifferingPixels(start, byMenu), Tolerance)
-            << "the command leaves the starting plan's look as it was: if it never changes the plan view, it "
-               "goes into LeftOut with its reason";
-        EXPECT_LE(DifferingPixels(byKey, byMenu), Tolerance) << "its key leaves another picture than its menu";
+        ExpectKeyDrawsWhatItemDraws(main, command, *item, startingPlan, [&] { ChooseFromMenu(menu, item); });
+        if (HasFatalFailure())
+            return;
 
         if (command.FollowsZoomLock) {
             // With the zoom locked its key rests (its menu item still zooms).
@@ -203,11 +216,40 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
             ASSERT_TRUE(XKeyboard::PressOnKeyboard(main, main.PaintBox(), command.Keys, [&] {
                 ShowStartingPlan(main);
                 locked = Shown(main);
-            })) << kept;
+            })) << KeptKeyboard;
             EXPECT_LE(DifferingPixels(locked, Shown(main)), Tolerance) << "its key zooms while the zoom is locked";
             ChooseFromMenu(viewMenu, lock);
             ASSERT_FALSE(lock->isChecked());
         }
+    }
+
+    // The print-pages mode takes the menus away but keeps the zoom keys: each draws what its command draws.
+    {
+        ShowStartingPlan(main);
+        TPrintPreviewController &pages = main.PrintPreview();
+        pages.TogglePrintPagesMode();
+        ASSERT_TRUE(pages.PrintPagesModeOn());
+        const auto startingView = [&main] {
+            main.ResetView();
+            main.ZoomOut1Click();
+            main.PaintBox()->PlanChanged();
+            QApplication::processEvents();
+        };
+        int kept = 0;
+        for (const TCommand &command : CommandTable()) {
+            QAction *item = main.CommandAction(command);
+            if (!item || item->shortcut().isEmpty())
+                continue;
+            SCOPED_TRACE(std::string("print pages: ") + command.Id);
+            ++kept;
+            ExpectKeyDrawsWhatItemDraws(main, command, *item, startingView, [item] {
+                item->trigger();
+                QApplication::processEvents();
+            });
+        }
+        EXPECT_EQ(kept, 4) << "the mode keeps the four zoom keys";
+        pages.TogglePrintPagesMode();
+        ASSERT_FALSE(pages.PrintPagesModeOn());
     }
 
     // A number box of the window with the keys: the keypad keys type into it as its other keys do (its minus
@@ -241,7 +283,7 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
         ASSERT_TRUE(XKeyboard::PressOnKeyboard(main, boxX, Qt::KeypadModifier | c.Key, [&] {
             boxX->setText(corner);
             boxX->setCursorPosition(0);
-        })) << "other programs on the display kept the keyboard";
+        })) << KeptKeyboard;
         EXPECT_EQ(boxX->text(), c.Text);
         EXPECT_LE(DifferingPixels(view, Shown(main)), Tolerance) << "the key typed into the box zoomed the plan";
     }

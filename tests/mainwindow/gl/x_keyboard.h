@@ -133,10 +133,13 @@ inline bool PressOnKeyboard(QWidget &window, QWidget *focus, QKeyCombination key
     for (int attempt = 0; attempt < 8; ++attempt) {
         if (prepare)
             prepare();
-        window.raise();
-        window.activateWindow();
-        if (!QTest::qWaitForWindowActive(&window, 5000))
-            continue;
+        // Every activation takes the keyboard from whichever program had it: only when another took it.
+        if (!window.isActiveWindow()) {
+            window.raise();
+            window.activateWindow();
+            if (!QTest::qWaitForWindowActive(&window, 5000))
+                continue;
+        }
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
         QApplication::processEvents();
