@@ -1,6 +1,6 @@
 /** @file main_window_keys.cpp The main window's key preview: the keys that reach the window or one of
- *  its controls go to the plan editor's key commands first (the key-down handler, then the character
- *  handler), and what those commands ask of the window. */
+ *  its controls run the command table's keypad keys, then go to the plan editor's key commands (the
+ *  key-down handler, then the character handler); and what those commands ask of the window. */
 #include "mainwindow/ui/main_window.h"
 
 #include <QAbstractButton>
@@ -112,6 +112,25 @@ bool IsCommandShortcut(const TForm_Main &window, const QKeyEvent &event)
     return false;
 }
 
+// The toolkit's shortcuts on X11 compare a key without its keypad mark, so a command whose key lies on the
+// keypad (the zoom keys) would never run from it there. The window runs those commands itself, on every
+// platform alike: the command table's entry whose action holds that key now (the zoom lock, a disabled main
+// menu and the print pages take keys away), while its action may run.
+QAction *KeypadCommand(const TForm_Main &window, const QKeyEvent &event)
+{
+    if (!(event.modifiers() & Qt::KeypadModifier))
+        return nullptr;
+    const QKeySequence keys(event.keyCombination());
+    for (const TCommand &command : CommandTable()) {
+        if (!(command.Keys.keyboardModifiers() & Qt::KeypadModifier))
+            continue;
+        QAction *action = window.CommandAction(command);
+        if (action && action->isEnabled() && action->isVisible() && action->shortcuts().contains(keys))
+            return action;
+    }
+    return nullptr;
+}
+
 class TKeyPreview : public QObject {
 public:
     explicit TKeyPreview(TForm_Main &window) : QObject(&window), Window(window) {}
@@ -128,10 +147,18 @@ protected:
             (QApplication::focusWidget() && widget != QApplication::focusWidget()))
             return QObject::eventFilter(watched, event);
         auto *key = static_cast<QKeyEvent *>(event);
+        // While flex track is drawn its zoom keys are the editor's; otherwise a command's keypad key is kept
+        // from the toolkit's shortcuts, so that it runs its command once, here.
+        const bool flexZoom = FlexZoomKey(Window.PlanEditor(), VirtualKeyOf(*key));
+        QAction *keypadCommand = flexZoom ? nullptr : KeypadCommand(Window, *key);
         if (type == QEvent::ShortcutOverride) {
-            if (FlexZoomKey(Window.PlanEditor(), VirtualKeyOf(*key)))
+            if (flexZoom || keypadCommand)
                 key->accept();
             return QObject::eventFilter(watched, event);
+        }
+        if (keypadCommand) {
+            keypadCommand->trigger();
+            return true;
         }
         if (Window.PlanKeyPress(key))
             return true;
