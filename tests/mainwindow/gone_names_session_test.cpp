@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 #include "session_fixture.h"
 #include "editing/editor.h"
@@ -31,7 +32,9 @@
 #include "layout/track_libraries.h"
 #include "layout/ui/library_panel.h"
 #include "mainwindow/status_texts.h"
+#include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
+#include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/parallel_route_dialog.h"
 #include "mainwindow/ui/plan_context_menu.h"
@@ -152,6 +155,31 @@ public:
         flex->trigger();
         QApplication::processEvents();
         Box.OnShow = nullptr;
+    }
+    TForm_Layers &Layers()
+    {
+        return Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"))->LayersWindow();
+    }
+    /** Clicks the second layer of the layers window, which makes it the active layer. */
+    void ClickSecondLayer()
+    {
+        QTreeWidget *list = Layers().List();
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          list->visualItemRect(list->topLevelItem(1)).center());
+        ASSERT_EQ(list->currentItem(), list->topLevelItem(1));
+    }
+    /** File > Open of a plan of the H0 library, the changes of this one not saved. */
+    void OpenOtherPlan()
+    {
+        auto *wiring = Main->findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+        wiring->OpenFileNameProvider = [] {
+            return QStringLiteral(KAVRO_SOURCE_DIR "/tests/fixtures/mainwindow/oval_16.olph");
+        };
+        Box.Answer(mrNo);
+        Menu("File1", "Open1");
+        ASSERT_EQ(Plan().RailCount(), 16);
+        // The palette laid none of the opened plan's pieces.
+        LaidFromPalette.clear();
     }
     void RightClickCommand(const char *item)
     {
@@ -393,6 +421,26 @@ TEST_F(TGoneNamesSessionTest, EveryCommandThatRemovesOrReplacesPiecesLeavesNoNam
         {"Esc on a circle in progress", showFigures, nullptr, escOn(TFigureToolNo::Circle), true, true},
         {"Esc on a horizontal cylinder in progress", showFigures, nullptr, escOn(TFigureToolNo::HCylinder), true, true},
         {"Esc on a ramp in progress", showFigures, nullptr, escOn(TFigureToolNo::Ramp), true, true},
+        // A fourth straight on the second layer, whose right free end is the one a height is picked at.
+        {"the layers window's delete of a layer in use",
+         [](T &t) {
+             t.Menu("View1", "Layers1_dntr_");
+             t.ClickSecondLayer();
+             t.Palette("Straight");
+             ASSERT_EQ(t.Plan().ReadRail(3).Layer, 1);
+             t.Main->ZoomToFit1_dntr_Click();
+             QApplication::processEvents();
+         },
+         nullptr,
+         [](T &t) {
+             t.ClickSecondLayer();
+             t.AnswerNextBox(mrYes);
+             QTest::mouseClick(t.Layers().findChild<QToolButton *>(QStringLiteral("SB_Del")), Qt::LeftButton);
+             QApplication::processEvents();
+             ASSERT_EQ(t.Plan().RailCount(), 3) << "the layer's piece went with it";
+         },
+         true},
+        {"File > Open", nullptr, nullptr, [](T &t) { t.OpenOtherPlan(); }, false},
         {"File > New", nullptr, nullptr,
          [](T &t) {
              t.AnswerNextBox(mrNo);
