@@ -3,21 +3,17 @@
  *  start point, Esc that ends a flexible drawing leaves the toolbox whole, Ctrl+Z and Ctrl+X that remove
  *  the piece whose height is picked end the height prompt, and the U key converts the control-point boxes
  *  to the new unit. */
-#include <cmath>
 #include <functional>
 #include <memory>
 
-#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <QToolButton>
 
 #include "editing/editor.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/settings_rec.h"
-#include "foundation/translation.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/ui/main_window.h"
