@@ -1,5 +1,7 @@
 # One GoogleTest executable per folder (tests/<folder>/*.cpp), labelled with the folder name,
-# and one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>_gl".
+# one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>_gl", and one for tests
+# under a window manager (tests/<folder>/wm/*.cpp) labelled "<folder>_gl_wm": each of those runs on an X
+# server of its own that openbox manages (scripts/with_window_manager.sh).
 find_package(GTest REQUIRED)
 include(GoogleTest)
 
@@ -22,6 +24,10 @@ target_compile_definitions(kavro_test_main PUBLIC
 # A test executable links the folder libraries its sources (and the test headers they include) include.
 function(kavro_test_target name folder sources label platform)
   add_executable(${name} ${sources})
+  # An optional sixth argument runs the tests through a wrapper (read when the tests are discovered).
+  if(ARGC GREATER 5)
+    set_target_properties(${name} PROPERTIES CROSSCOMPILING_EMULATOR "${ARGV5}")
+  endif()
   target_link_libraries(${name} PRIVATE kavro_test_main)
   kavro_link_included(${name} PRIVATE ${sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
@@ -44,6 +50,11 @@ foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
   file(GLOB gl_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*.cpp)
   if(gl_sources)
     kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb)
+  endif()
+  file(GLOB wm_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/wm/*.cpp)
+  if(wm_sources)
+    kavro_test_target(${folder}_wm_tests ${folder} "${wm_sources}" "${folder}_gl_wm" xcb
+      ${CMAKE_SOURCE_DIR}/scripts/with_window_manager.sh)
   endif()
 endforeach()
 

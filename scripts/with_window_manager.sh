@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Runs a test program on an X server of its own (Xvfb, 1600 x 1000) whose windows openbox manages, as on a
+# user's desktop: activation after a box, stacking and placement are then the window manager's. Listing a
+# test program's tests needs no display. Without Xvfb or openbox the test says it is skipped.
+#   with_window_manager.sh <program> [arguments...]
+set -uo pipefail
+
+for arg in "$@"; do
+  case "$arg" in --gtest_list_tests*) exec "$@" ;; esac
+done
+if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null || ! command -v xdotool >/dev/null; then
+  echo "[  SKIPPED ] Xvfb, openbox or xdotool is missing (scripts/kavro.sh installs them)"
+  exit 0
+fi
+
+scratch=$(mktemp -d)
+cleanup() {
+  [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+  [ -n "${x_pid:-}" ] && kill "$x_pid" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The server picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -auth /dev/null 3>"$scratch/display" \
+  >/dev/null 2>"$scratch/xvfb.log" &
+x_pid=$!
+for _ in $(seq 1 300); do
+  [ -s "$scratch/display" ] && break
+  kill -0 "$x_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if ! [ -s "$scratch/display" ]; then
+  echo "the X server did not start:" >&2
+  cat "$scratch/xvfb.log" >&2
+  exit 1
+fi
+export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
+unset XAUTHORITY
+
+openbox --sm-disable >/dev/null 2>&1 &
+wm_pid=$!
+# openbox manages windows once it keeps its desktops.
+for _ in $(seq 1 400); do
+  desktops=$(xdotool get_num_desktops 2>/dev/null || true)
+  [ -n "$desktops" ] && [ "$desktops" != 0 ] && break
+  kill -0 "$wm_pid" 2>/dev/null || break
+  sleep 0.05
+done
+if [ -z "${desktops:-}" ] || [ "$desktops" = 0 ]; then
+  echo "the window manager did not start" >&2
+  exit 1
+fi
+
+export KAVRO_WINDOW_MANAGER=openbox
+"$@"
+status=$?
+exit "$status"
