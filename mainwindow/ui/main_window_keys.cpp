@@ -112,18 +112,26 @@ bool IsCommandShortcut(const TForm_Main &window, const QKeyEvent &event)
     return false;
 }
 
+// The keys of the command table a key stands for: the keypad's Enter is the Return key, as on the keyboard
+// the commands were made for; every other key is itself.
+QKeyCombination CommandTableKeys(const QKeyEvent &event)
+{
+    if (event.key() == Qt::Key_Enter)
+        return QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key_Return);
+    return event.keyCombination();
+}
+
 // The toolkit's shortcuts on X11 compare a key without its keypad mark, so a command whose key lies on the
-// keypad (the zoom keys) would never run from it there. The window runs those commands itself, on every
-// platform alike: the command table's entry whose action holds that key now (the zoom lock, a disabled main
-// menu and the print pages take keys away), while its action may run.
+// keypad (the zoom keys) would never run from it there, nor one whose key is Return from the keypad's Enter.
+// The window runs those commands itself, on every platform alike: the command table's entry whose action
+// holds that key now (the zoom lock, a disabled main menu and the print pages take keys away), while its
+// action may run.
 QAction *KeypadCommand(const TForm_Main &window, const QKeyEvent &event)
 {
     if (!(event.modifiers() & Qt::KeypadModifier))
         return nullptr;
-    const QKeySequence keys(event.keyCombination());
+    const QKeySequence keys(CommandTableKeys(event));
     for (const TCommand &command : CommandTable()) {
-        if (!(command.Keys.keyboardModifiers() & Qt::KeypadModifier))
-            continue;
         QAction *action = window.CommandAction(command);
         if (action && action->isEnabled() && action->isVisible() && action->shortcuts().contains(keys))
             return action;
