@@ -7,6 +7,8 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFile>
+#include <QFileInfo>
 #include <QApplication>
 #include <QImage>
 #include <QMenu>
@@ -14,8 +16,10 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include "editing/editor.h"
 #include "figures/fig_rect.h"
 #include "foundation/plan_preferences.h"
+#include "foundation/system_routines.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/main_window.h"
@@ -73,11 +77,19 @@ const TRow Rows[] = {
     {"MoveToLayer1", TState::Enabled, {false, false, false, false, false}},
     {"Rotate1", TState::Enabled, {false, false, false, false, false}},
     {"Properties1_dntr_", TState::Enabled, {false, false, false, false, false}},
+    {"TrackSupports1", TState::Enabled, {false, false, false, false, false}},
+    // Nothing is picked for height editing.
+    {"SB_HeightUp", TState::Enabled, {false, false, false, false, false}},
+    {"SB_HeightDown", TState::Enabled, {false, false, false, false, false}},
     // What the plan holds.
     {"Export1", TState::Enabled, {false, true, false, true, true}},
     {"SelectAll1", TState::Enabled, {false, true, false, true, true}},
     {"SelectAllTracks1", TState::Enabled, {false, true, false, true, true}},
     {"SelectAllObjects1", TState::Enabled, {false, true, false, false, true}},
+    {"NextFreePoint1", TState::Enabled, {false, true, false, true, true}},
+    {"PrevFreePoint1", TState::Enabled, {false, true, false, true, true}},
+    {"SB_NextFreeJP", TState::Enabled, {false, true, false, true, true}},
+    {"SB_PrevFreeJP", TState::Enabled, {false, true, false, true, true}},
 };
 
 class TPlanTiedItemsTest : public TProgramSessionTest {
@@ -152,7 +164,7 @@ protected:
     }
     /** Opens the ordered plan and turns every item of the table on as a user does: the bridge mode, a
      *  background picture, two pieces laid from the palette and one of them undone, everything selected,
-     *  the track heights shown and the layers window. */
+     *  the track heights shown with the last free end picked for height editing, and the layers window. */
     void EverythingOn(TForm_Main &main)
     {
         Host.OpenNames.push_back(PathOf(QStringLiteral("ordered.olph")));
@@ -173,6 +185,11 @@ protected:
         Menu(main, "Edit1", "EditUndo");
         Menu(main, "Edit1", "SelectAll1");
         Menu(main, "View1", "ShowTrackHeights1");
+        // A click on the height label of the last piece's free end picks it.
+        const TJunctionPoint end = main.Railway().ReadRail(main.Railway().RailCount() - 1).Joints[1];
+        const TPoint at = main.View().PlanToScreen(end.X, end.Y);
+        LeftClickAt(main.PaintBox(), QPoint(at.X, at.Y));
+        ASSERT_NE(main.PlanEditor().State.HeightTarget.Owner, nullptr) << "the click picked the free end";
         Menu(main, "View1", "Layers1_dntr_");
         for (const TRow &row : Rows) {
             if (row.OnBefore) {
@@ -252,5 +269,53 @@ TEST_F(TPlanTiedItemsTest, EachRoadToAPlanLeavesTheItemsAsThePlanSays)
         }
         }
         ExpectRows(main, road);
+    }
+}
+
+// A recovery file read in place of a plan: File > New that reads the untitled recovery file makes a new plan,
+// whose order items are greyed; File > Open that reads a plan's newer recovery file opens a plan, whose items
+// are offered. Either way the marks show the order of the plan that was read, and each road starts from the
+// other state.
+TEST_F(TPlanTiedItemsTest, ARecoveredPlanLeavesTheOrderItemsAsItsRoadSays)
+{
+    WritePlans();
+    if (HasFatalFailure())
+        return;
+    const QString ordered = PathOf(QStringLiteral("ordered.olph"));
+    const struct {
+        const char *Name;
+        bool Open;    ///< File > Open of the plain plan, whose recovery file is newer; else File > New
+        bool Offered; ///< the order items are enabled after it
+    } roads[] = {{"File > New reading the untitled recovery file", false, false},
+                 {"File > Open reading the plan's newer recovery file", true, true}};
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.Name);
+        TForm_Main &main = StartProgram(QSize(1200, 800));
+        if (road.Open) {
+            ASSERT_TRUE(InstallUserFile(ordered, PathOf(QStringLiteral("plain.olph_autosave"))));
+            QFile recovery(PathOf(QStringLiteral("plain.olph_autosave")));
+            ASSERT_TRUE(recovery.open(QIODevice::ReadWrite));
+            ASSERT_TRUE(recovery.setFileTime(QFileInfo(PathOf(QStringLiteral("plain.olph"))).lastModified().addSecs(60),
+                                             QFileDevice::FileModificationTime));
+            recovery.close();
+            Host.OpenNames.push_back(PathOf(QStringLiteral("plain.olph")));
+            Box.Answer(mrOk);
+            Menu(main, "File1", "Open1");
+        } else {
+            // From a plan that offers them.
+            Host.OpenNames.push_back(PathOf(QStringLiteral("plain.olph")));
+            Menu(main, "File1", "Open1");
+            ASSERT_TRUE(main.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"))->isEnabled());
+            ASSERT_TRUE(InstallUserFile(ordered, GetDataFolder() + QStringLiteral("Untitled_Recovery.olph_autosave")));
+            Box.Answer(mrOk);
+            Menu(main, "File1", "New1");
+        }
+        ASSERT_EQ(main.Railway().RailCount(), 3) << "the recovery file was read";
+        for (const char *name : {"BridgesAlwaysOnTop1_dntr_", "TunnelsAlwaysAtBottom1_dntr_"}) {
+            QAction *item = main.Action(QLatin1String(name));
+            EXPECT_EQ(item->isEnabled(), road.Offered) << name;
+            EXPECT_TRUE(item->isChecked()) << name << " shows the recovered plan's order";
+        }
+        Program.reset();
     }
 }
