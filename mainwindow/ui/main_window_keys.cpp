@@ -151,14 +151,22 @@ protected:
             return QObject::eventFilter(watched, event);
         auto *widget = qobject_cast<QWidget *>(watched);
         // Each key event is offered once, to the widget that has the focus in this window.
-        if (!widget || widget->window() != &Window || TakesText(widget) ||
+        if (!widget || widget->window() != &Window ||
             (QApplication::focusWidget() && widget != QApplication::focusWidget()))
             return QObject::eventFilter(watched, event);
         auto *key = static_cast<QKeyEvent *>(event);
+        // A text box keeps what is typed into it, the keypad's keys too, except the keypad's Enter where a
+        // command takes Return with its modifiers: no text box keeps Return from the toolkit's shortcuts, so
+        // Return runs that command in a text box as well.
+        const bool typing = TakesText(widget);
+        if (typing && key->key() != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
         // While flex track is drawn its zoom keys are the editor's; otherwise a command's keypad key is kept
         // from the toolkit's shortcuts, so that it runs its command once, here.
         const bool flexZoom = FlexZoomKey(Window.PlanEditor(), VirtualKeyOf(*key));
         QAction *keypadCommand = flexZoom ? nullptr : KeypadCommand(Window, *key);
+        if (typing && !keypadCommand)
+            return QObject::eventFilter(watched, event);
         if (type == QEvent::ShortcutOverride) {
             if (flexZoom || keypadCommand)
                 key->accept();

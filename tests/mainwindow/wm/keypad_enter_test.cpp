@@ -37,15 +37,22 @@ protected:
                 windows.push_back(def);
         return StartProgram(QSize(1200, 800), windows);
     }
-    /** Presses keys on the X keyboard with the plan view holding the window's keys and returns the name of
-     *  the modal window they opened (closed again at once); empty when none opened. */
-    static QString ModalOpenedBy(TForm_Main &main, QKeyCombination keys)
+    /** Presses keys on the X keyboard with `focus` holding the window's keys and returns the name of the
+     *  modal window they opened (closed again at once); empty when none opened. */
+    static QString ModalOpenedBy(TForm_Main &main, QWidget *focus, QKeyCombination keys)
     {
         main.raise();
         main.activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
-        main.PaintBox()->setFocus(Qt::OtherFocusReason);
-        QApplication::processEvents();
+        // The window manager may hand the activation over once more after the window became active.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [focus] {
+                if (QApplication::focusWidget() != focus)
+                    focus->setFocus(Qt::OtherFocusReason);
+                return QApplication::focusWidget() == focus;
+            },
+            10000))
+            << "the keys cannot be given to " << focus->objectName().toStdString();
         QWindow *handle = main.windowHandle();
         EXPECT_TRUE(QTest::qWaitFor([handle] { return handle->setKeyboardGrabEnabled(true); }, 10000));
         QString opened;
@@ -85,8 +92,9 @@ protected:
 
 using namespace KeypadEnterTest;
 
-// Alt+Return is the properties command's key; the keypad's Enter with Alt opens the same window. With no
-// figure selected the command rests, and neither key opens anything.
+// Alt+Return is the properties command's key; the keypad's Enter with Alt opens the same window, with the plan
+// view holding the keys and in the control-point panel's box of the figure's picked handle, where Alt+Return
+// opens it too. With no figure selected the command rests, and neither key opens anything.
 TEST_F(TKeypadEnterTest, AltWithEitherEnterOpensTheFigureProperties)
 {
     if (const QString missing = XKeyboard::MissingKeyboard(); !missing.isEmpty())
@@ -95,9 +103,15 @@ TEST_F(TKeypadEnterTest, AltWithEitherEnterOpensTheFigureProperties)
     TRailway &plan = main.Railway();
     plan.AddFigure(std::make_unique<TFigRect>(100, 100, 0, clRed, 0, 100, 50, 25.4), true);
     plan.PushUndo();
+    main.ResetView();
     main.PaintBox()->PlanChanged();
     main.UpdateEditCommands();
     QApplication::processEvents();
+    QAction *properties = main.Action(QStringLiteral("Properties1_dntr_"));
+    const auto selectFigure = [&main, properties] {
+        ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("SelectAllObjects1")));
+        ASSERT_TRUE(properties->isEnabled());
+    };
 
     const struct {
         const char *Name;
@@ -106,14 +120,28 @@ TEST_F(TKeypadEnterTest, AltWithEitherEnterOpensTheFigureProperties)
                 {"Alt+keypad Enter", Qt::AltModifier | Qt::KeypadModifier | Qt::Key_Enter}};
     for (const auto &k : keys) {
         SCOPED_TRACE(k.Name);
-        ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("SelectAllObjects1")));
-        ASSERT_TRUE(main.Action(QStringLiteral("Properties1_dntr_"))->isEnabled());
-        EXPECT_EQ(ModalOpenedBy(main, k.Keys), QStringLiteral("Form_Properties"));
-
-        plan.DeselectAll();
-        main.UpdateEditCommands();
-        ASSERT_FALSE(main.Action(QStringLiteral("Properties1_dntr_"))->isEnabled());
-        EXPECT_EQ(ModalOpenedBy(main, k.Keys), QString()) << "nothing is selected";
+        {
+            SCOPED_TRACE("on the plan view");
+            selectFigure();
+            EXPECT_EQ(ModalOpenedBy(main, main.PaintBox(), k.Keys), QStringLiteral("Form_Properties"));
+        }
+        {
+            SCOPED_TRACE("in the control-point box");
+            selectFigure();
+            const TCoord corner = plan.ReadFigure(0).GetPoint(0);
+            LeftClickAt(main.PaintBox(), PixelOf(main, corner.X, corner.Y));
+            auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+            ASSERT_TRUE(boxX && boxX->isVisible()) << "the press on the handle shows the panel";
+            ASSERT_TRUE(properties->isEnabled());
+            EXPECT_EQ(ModalOpenedBy(main, boxX, k.Keys), QStringLiteral("Form_Properties"));
+        }
+        {
+            SCOPED_TRACE("nothing selected");
+            plan.DeselectAll();
+            main.UpdateEditCommands();
+            ASSERT_FALSE(properties->isEnabled());
+            EXPECT_EQ(ModalOpenedBy(main, main.PaintBox(), k.Keys), QString());
+        }
     }
 }
 
