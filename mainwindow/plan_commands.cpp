@@ -287,7 +287,7 @@ void TPlanCommands::New()
     }
     Host.SetAutoSaveTimer(Settings.AutoSave);
     UpdateCaption();
-    Host.PlanReplaced(readRecovery);
+    Host.PlanReplaced(readRecovery ? TPlanReplacement::Recovery : TPlanReplacement::New);
     if (heightsRead)
         Host.ShowTrackHeights();
     Host.UpdateEditCommands();
@@ -450,7 +450,7 @@ bool TPlanCommands::LoadProject(const QString &fileName)
     bool ownVisibility = false;
     for (int32_t i = 1; i < Plan.LayerCount(); ++i)
         ownVisibility = ownVisibility || Plan.Layers()[size_t(i)].State != TLayerState::Unset;
-    Host.PlanReplaced(true);
+    Host.PlanReplaced(TPlanReplacement::Opened);
     // Heights read from the plan (also from a plan that read only in part, whose pieces stay) are shown.
     if (heightsRead)
         Host.ShowTrackHeights();

@@ -18,6 +18,13 @@ class QObject;
 class TRailway;
 class TTrainRunning;
 
+/** What took the place of the plan on screen. */
+enum class TPlanReplacement {
+    New,      ///< a new, empty plan (File > New, also at the start)
+    Recovery, ///< a new plan that read the untitled recovery file
+    Opened,   ///< a plan file, or its recovery file, was opened
+};
+
 /** What the plan commands ask of the main window. Every host answers every operation; one that does
  *  nothing says why in its override. */
 class TPlanCommandHost {
@@ -40,8 +47,9 @@ public:
     /** Shows the window caption and the application title. */
     virtual void SetCaption(const QString &caption, const QString &applicationTitle) = 0;
     /** A new or opened plan replaced the old one: the view goes back to offset 0 and zoom 1, editor
-     *  state is forgotten, and with `zoomToFit` the plan is fitted to the view. */
-    virtual void PlanReplaced(bool zoomToFit) = 0;
+     *  state is forgotten, the items that follow the plan show it, and a plan that was read is fitted to
+     *  the view. */
+    virtual void PlanReplaced(TPlanReplacement replacement) = 0;
     /** Shows or hides the layers window: an opened plan shows it when it names a visibility of its own
      *  for a layer after the first, and hides it otherwise. */
     virtual void ShowLayersWindow(bool show) = 0;

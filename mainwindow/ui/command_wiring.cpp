@@ -260,7 +260,7 @@ void TCommandWiring::ShowBridgeTunnelOrder()
         tunnels->setChecked(Plan.Preferences().TunnelsAlwaysAtBottom);
 }
 
-void TCommandWiring::PlanReplaced(bool zoomToFit)
+void TCommandWiring::PlanReplaced(TPlanReplacement replacement)
 {
     // The view is reset and fitted before the new plan is drawn: drawn once, at the view it opens with.
     struct THold {
@@ -282,12 +282,14 @@ void TCommandWiring::PlanReplaced(bool zoomToFit)
         viewer->RecentreOnShow = true;
     // A new or opened plan starts with no part of the palette marked as used.
     ClearUsedPartMarks(TrackLibraries());
-    if (zoomToFit) {
+    if (replacement != TPlanReplacement::New) {
         if (QAction *fit = Window.OwnItems().ZoomToFit)
             fit->trigger();
     }
     Layers->ShowPlanLayers();
-    ShowBridgeTunnelOrder();
+    // The drawing order of bridges and tunnels is offered for a plan that was read, not for a new one
+    // (also not for a new one that read the untitled recovery file); the marks show the plan's.
+    Window.UpdateBridgeTunnelMenu(replacement == TPlanReplacement::Opened);
     // In the train-running mode the trains and the kept layout follow the plan, and the vehicle buttons
     // follow the trains.
     if (Mode.On())

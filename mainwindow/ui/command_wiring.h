@@ -76,7 +76,7 @@ public:
     QString AskSaveFileName(const QString &initial) override;
     void RecentFilesChanged(const QStringList &files) override;
     void SetCaption(const QString &caption, const QString &applicationTitle) override;
-    void PlanReplaced(bool zoomToFit) override;
+    void PlanReplaced(TPlanReplacement replacement) override;
     void ShowLayersWindow(bool show) override;
     void StartPostOpenNotices() override;
     void ShowTrackHeights() override;

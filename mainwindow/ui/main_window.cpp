@@ -362,8 +362,9 @@ void TForm_Main::FormShow()
     StartupCheckpoint = 9045;
     StartupCheckpoint = 9047;
 
+    // The start makes its empty plan as File > New does; a plan named on the command line then opens as
+    // File > Open opens one.
     ItemRefs.New->trigger();
-    UpdateBridgeTunnelMenu(false);
     UpdateEditCommands();
     ClipboardChanged();
     if (kind == TCommandLineKind::PlanFile)

@@ -112,18 +112,26 @@ bool IsCommandShortcut(const TForm_Main &window, const QKeyEvent &event)
     return false;
 }
 
+// The keys of the command table a key stands for: the keypad's Enter is the Return key, as on the keyboard
+// the commands were made for; every other key is itself.
+QKeyCombination CommandTableKeys(const QKeyEvent &event)
+{
+    if (event.key() == Qt::Key_Enter)
+        return QKeyCombination(event.modifiers() & ~Qt::KeypadModifier, Qt::Key_Return);
+    return event.keyCombination();
+}
+
 // The toolkit's shortcuts on X11 compare a key without its keypad mark, so a command whose key lies on the
-// keypad (the zoom keys) would never run from it there. The window runs those commands itself, on every
-// platform alike: the command table's entry whose action holds that key now (the zoom lock, a disabled main
-// menu and the print pages take keys away), while its action may run.
+// keypad (the zoom keys) would never run from it there, nor one whose key is Return from the keypad's Enter.
+// The window runs those commands itself, on every platform alike: the command table's entry whose action
+// holds that key now (the zoom lock, a disabled main menu and the print pages take keys away), while its
+// action may run.
 QAction *KeypadCommand(const TForm_Main &window, const QKeyEvent &event)
 {
     if (!(event.modifiers() & Qt::KeypadModifier))
         return nullptr;
-    const QKeySequence keys(event.keyCombination());
+    const QKeySequence keys(CommandTableKeys(event));
     for (const TCommand &command : CommandTable()) {
-        if (!(command.Keys.keyboardModifiers() & Qt::KeypadModifier))
-            continue;
         QAction *action = window.CommandAction(command);
         if (action && action->isEnabled() && action->isVisible() && action->shortcuts().contains(keys))
             return action;
@@ -143,14 +151,22 @@ protected:
             return QObject::eventFilter(watched, event);
         auto *widget = qobject_cast<QWidget *>(watched);
         // Each key event is offered once, to the widget that has the focus in this window.
-        if (!widget || widget->window() != &Window || TakesText(widget) ||
+        if (!widget || widget->window() != &Window ||
             (QApplication::focusWidget() && widget != QApplication::focusWidget()))
             return QObject::eventFilter(watched, event);
         auto *key = static_cast<QKeyEvent *>(event);
+        // A text box keeps what is typed into it, the keypad's keys too, except the keypad's Enter where a
+        // command takes Return with its modifiers: no text box keeps Return from the toolkit's shortcuts, so
+        // Return runs that command in a text box as well.
+        const bool typing = TakesText(widget);
+        if (typing && key->key() != Qt::Key_Enter)
+            return QObject::eventFilter(watched, event);
         // While flex track is drawn its zoom keys are the editor's; otherwise a command's keypad key is kept
         // from the toolkit's shortcuts, so that it runs its command once, here.
         const bool flexZoom = FlexZoomKey(Window.PlanEditor(), VirtualKeyOf(*key));
         QAction *keypadCommand = flexZoom ? nullptr : KeypadCommand(Window, *key);
+        if (typing && !keypadCommand)
+            return QObject::eventFilter(watched, event);
         if (type == QEvent::ShortcutOverride) {
             if (flexZoom || keypadCommand)
                 key->accept();

@@ -44,10 +44,10 @@ public:
     void InstallExtensionPackage(const QString &fileName) override { InstalledPackages.append(fileName); }
     void RecentFilesChanged(const QStringList &files) override { RecentFiles = files; }
     void SetCaption(const QString &caption, const QString &) override { LastCaption = caption; }
-    void PlanReplaced(bool zoomToFit) override
+    void PlanReplaced(TPlanReplacement replacement) override
     {
         ++PlanReplacedCount;
-        LastZoomToFit = zoomToFit;
+        LastZoomToFit = replacement != TPlanReplacement::New;
     }
     void ShowLayersWindow(bool show) override { LayersWindowShown = show ? 1 : 0; }
     void StartPostOpenNotices() override { ++PostOpenNotices; }
