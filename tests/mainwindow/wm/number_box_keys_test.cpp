@@ -17,13 +17,17 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
+#include "figures/fig_text.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
+#include "mainwindow/ui/inplace_text_box.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/program_startup.h"
@@ -127,7 +131,12 @@ public:
     static void SelectAllThenDigit(QWidget &window, const QString &name)
     {
         SCOPED_TRACE(name.toStdString());
-        auto *edit = window.findChild<QLineEdit *>(name);
+        // The name is the edit's, or a spin box's or list box's whose edit takes the typing.
+        auto *named = window.findChild<QWidget *>(name);
+        ASSERT_NE(named, nullptr);
+        auto *edit = qobject_cast<QLineEdit *>(named);
+        if (!edit)
+            edit = named->findChild<QLineEdit *>();
         ASSERT_NE(edit, nullptr);
         QWidget *box = TypedBox(edit);
         ASSERT_TRUE(box->isVisible()) << "the box is not shown";
@@ -139,7 +148,7 @@ public:
         ASSERT_FALSE(edit->text().isEmpty());
         Press(window, box, Qt::ControlModifier | Qt::Key_A);
         Press(window, box, QKeyCombination(Qt::Key_7));
-        EXPECT_EQ(edit->text(), QStringLiteral("7"));
+        EXPECT_EQ(edit->text().toStdString(), "7");
     }
 };
 
@@ -230,6 +239,51 @@ TEST_F(TNumberBoxKeysTest, CtrlAThenADigitLeavesOnlyTheDigitInEveryNumberBox)
                  }
              FAIL() << "no tool has the box";
          }},
+        // The print dialog's font of the header: its pop-up opens from the button beside the header.
+        {"File > Print, the header's font",
+         [dialog](T &t, const std::function<void(QWidget &)> &check) -> QWidget * {
+             return dialog("File1", "Print1_dntr_")(t, [&](QWidget &print) {
+                 auto *button = print.findChild<QToolButton *>(QStringLiteral("SB_HeaderSettings_dntr_"));
+                 ASSERT_NE(button, nullptr);
+                 bool shown = false;
+                 QTimer wait;
+                 wait.setInterval(0);
+                 QObject::connect(&wait, &QTimer::timeout, &print, [&] {
+                     auto *popup = print.findChild<QDialog *>(QStringLiteral("Form_HdrFtrSettings"));
+                     if (!popup || !popup->isVisible())
+                         return;
+                     wait.stop();
+                     shown = true;
+                     check(*popup);
+                     popup->reject();
+                 });
+                 wait.start();
+                 button->click();
+                 wait.stop();
+                 EXPECT_TRUE(shown) << "the font pop-up did not open";
+             });
+         },
+         {"E_FontSize_dntr_"}},
+        // The text tool bar shows the size of a selected label.
+        {"the text tool bar",
+         [](T &t, const std::function<void(QWidget &)> &check) -> QWidget * {
+             TRailway &plan = t.Main->Railway();
+             plan.DeselectAll();
+             auto label = std::make_unique<TFigText2D>(nullptr, 100, 300, QStringLiteral("Platform"),
+                                                       LabelFontName(QStringLiteral("Arial")), 10);
+             label->SetSelected(true);
+             plan.AddFigure(std::move(label), true);
+             plan.PushUndo();
+             t.Main->PaintBox()->PlanChanged();
+             t.Main->UpdateEditCommands();
+             QApplication::processEvents();
+             auto *bar = t.Main->findChild<TTextToolbar *>();
+             EXPECT_TRUE(bar && bar->isVisible()) << "the text tool bar is not shown";
+             if (bar && bar->isVisible())
+                 check(*t.Main);
+             return bar;
+         },
+         {"CB_FontSize"}},
         // The control-point boxes show a circle's handle once it is clicked.
         {"the control-point boxes",
          [](T &t, const std::function<void(QWidget &)> &check) -> QWidget * {
@@ -290,7 +344,7 @@ TEST_F(TNumberBoxKeysTest, CtrlVPastesOnlyWhatTypingCouldGiveTheBox)
             QGuiApplication::clipboard()->setText(QString::fromLatin1(row.Pasted));
             Press(window, edit, Qt::ControlModifier | Qt::Key_A);
             Press(window, edit, Qt::ControlModifier | Qt::Key_V);
-            EXPECT_EQ(edit->text(), QString::fromLatin1(row.After));
+            EXPECT_EQ(edit->text().toStdString(), row.After);
         };
         if (row.Menu) {
             EXPECT_TRUE(InDialog(row.Menu, row.Item, [&](QDialog &dialog) { paste(dialog); }));
@@ -368,14 +422,14 @@ TEST_F(TNumberBoxKeysTest, AValuePastItsLimitStaysTypedAndCreateRefusesItNamingT
             Press(dialog, edit, Qt::ControlModifier | Qt::Key_A);
             for (const QChar c : QString::fromLatin1(row.Typed))
                 Press(dialog, edit, QKeyCombination(c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key(c.unicode())));
-            EXPECT_EQ(edit->text(), QString::fromLatin1(row.Typed)) << "the typed value is changed";
+            EXPECT_EQ(edit->text().toStdString(), row.Typed) << "the typed value is changed";
             QTest::mouseClick(create, Qt::LeftButton);
             QApplication::processEvents();
             ASSERT_EQ(Box.Shown.size(), 1u);
             EXPECT_TRUE(Box.Shown.front().Message.simplified().contains(row.Named)) << Box.Shown.front().Message.toStdString();
             EXPECT_TRUE(dialog.isVisible()) << "the dialog closed";
             EXPECT_EQ(dialog.focusWidget(), edit) << "the focus is not in the box of the value";
-            EXPECT_EQ(edit->text(), QString::fromLatin1(row.Typed));
+            EXPECT_EQ(edit->text().toStdString(), row.Typed);
         });
         EXPECT_TRUE(shown);
         EXPECT_EQ(plan.RailCount(), pieces) << "pieces were laid";
