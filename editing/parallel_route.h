@@ -44,7 +44,8 @@ TParallelRouteRefusal ParallelRouteRefusal(const TRailway &plan, const std::vect
 enum class TDistanceReading : uint8_t { Valid, Missing, Invalid, TooLarge };
 
 /** Reads the distance field: empty text is missing; text that is no number, or a distance not above 0,
- *  is invalid; a distance beyond MaxGeneratorLength is too large. @param unitFactor mm per display unit @param[out] distance mm, when valid */
+ *  is invalid; a distance beyond MaxGeneratorLength is too large. @param unitFactor mm per display unit
+ *  @param[out] distance mm, when valid */
 TDistanceReading ReadParallelDistance(const QString &text, double unitFactor, double &distance);
 
 /** What the route is built with. */

@@ -12,6 +12,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -423,6 +424,10 @@ TEST_F(TNumberBoxKeysTest, AValuePastItsLimitStaysTypedAndCreateRefusesItNamingT
             for (const QChar c : QString::fromLatin1(row.Typed))
                 Press(dialog, edit, QKeyCombination(c == QLatin1Char('.') ? Qt::Key_Period : Qt::Key(c.unicode())));
             EXPECT_EQ(edit->text().toStdString(), row.Typed) << "the typed value is changed";
+            // The helix reads out no gradient for a value it would not build.
+            if (auto *grade = dialog.findChild<QLabel *>(QStringLiteral("L_G_dntr_"))) {
+                EXPECT_EQ(grade->text().toStdString(), "(?)") << "the gradient reads as if the value were taken";
+            }
             QTest::mouseClick(create, Qt::LeftButton);
             QApplication::processEvents();
             ASSERT_EQ(Box.Shown.size(), 1u);
