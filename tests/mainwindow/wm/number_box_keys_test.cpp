@@ -41,7 +41,7 @@ namespace NumberBoxKeysTest {
 
 using namespace CommandsTest;
 
-class TNumberBoxKeysTest : public TProgramSessionTest {
+class TNumberBoxesOnTheKeyboardTest : public TProgramSessionTest {
 public:
     TForm_Main *Main = nullptr;
 
@@ -156,14 +156,14 @@ public:
 /** A dialog or window and its number boxes. */
 struct TWindowRow {
     const char *Name;
-    std::function<QWidget *(TNumberBoxKeysTest &, const std::function<void(QWidget &)> &)> Open; ///< opens it as a user does and runs the check while it is open
+    std::function<QWidget *(TNumberBoxesOnTheKeyboardTest &, const std::function<void(QWidget &)> &)> Open; ///< opens it as a user does and runs the check while it is open
     std::vector<const char *> Boxes;
     std::function<void(QWidget &window, const QString &box)> Before = {}; ///< a user's step before the box: a page, a tool, a part
 };
 
-TEST_F(TNumberBoxKeysTest, CtrlAThenADigitLeavesOnlyTheDigitInEveryNumberBox)
+TEST_F(TNumberBoxesOnTheKeyboardTest, CtrlAThenADigitLeavesOnlyTheDigitInEveryNumberBox)
 {
-    using T = TNumberBoxKeysTest;
+    using T = TNumberBoxesOnTheKeyboardTest;
     const auto dialog = [](const char *menu, const char *item) {
         return [menu, item](T &t, const std::function<void(QWidget &)> &check) -> QWidget * {
             QWidget *shown = nullptr;
@@ -313,7 +313,7 @@ TEST_F(TNumberBoxKeysTest, CtrlAThenADigitLeavesOnlyTheDigitInEveryNumberBox)
 
 // Ctrl+V pastes into a number box what typing could give it, and nothing else: spaces and line ends that
 // come with a copied number are left out, a text the box could not hold leaves the box as it was.
-TEST_F(TNumberBoxKeysTest, CtrlVPastesOnlyWhatTypingCouldGiveTheBox)
+TEST_F(TNumberBoxesOnTheKeyboardTest, CtrlVPastesOnlyWhatTypingCouldGiveTheBox)
 {
     struct TPasteRow {
         const char *Name;
@@ -370,7 +370,7 @@ struct TLimitRow {
     std::function<void(QDialog &)> Before = {}; ///< the user's other entries
 };
 
-TEST_F(TNumberBoxKeysTest, AValuePastItsLimitStaysTypedAndCreateRefusesItNamingTheLimit)
+TEST_F(TNumberBoxesOnTheKeyboardTest, AValuePastItsLimitStaysTypedAndCreateRefusesItNamingTheLimit)
 {
     const QString largest = Translate(QStringLiteral("$LargestAllowedValue")) + QLatin1Char(' ');
     const auto set = [](QDialog &dialog, const char *name, const char *text) {
