@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <QAction>
@@ -435,6 +436,9 @@ TEST_F(TNumberBoxesOnTheKeyboardTest, AValuePastItsLimitStaysTypedAndCreateRefus
             EXPECT_TRUE(dialog.isVisible()) << "the dialog closed";
             EXPECT_EQ(dialog.focusWidget(), edit) << "the focus is not in the box of the value";
             EXPECT_EQ(edit->text().toStdString(), row.Typed);
+            // The next key the user presses goes on in that box.
+            Press(dialog, nullptr, QKeyCombination(Qt::Key_0));
+            EXPECT_EQ(edit->text().toStdString(), std::string(row.Typed) + "0");
         });
         EXPECT_TRUE(shown);
         EXPECT_EQ(plan.RailCount(), pieces) << "pieces were laid";
