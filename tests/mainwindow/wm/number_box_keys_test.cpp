@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTest>
@@ -24,8 +25,10 @@
 
 #include "figures/fig_text.h"
 #include "figures/fig_vcylinder.h"
+#include "foundation/message_box.h"
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
+#include "foundation/ui/message_form.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
@@ -448,6 +451,67 @@ TEST_F(TNumberBoxesOnTheKeyboardTest, AValuePastItsLimitStaysTypedAndCreateRefus
     }
     Settings.UnitsMm = true;
     ApplyUnitFactor();
+}
+
+// The refusal in the program's own message box, answered with Return on the keyboard: the window manager
+// gives the keys back to the dialog, whose box of the refused value has the focus, so the next key goes on
+// in that box.
+TEST_F(TNumberBoxesOnTheKeyboardTest, AfterTheRefusalBoxTheKeysGoOnInTheBoxOfTheValue)
+{
+    Start();
+    struct TShownBoxes {
+        IMessageBoxHandler *Scripted = MessageBoxHandler();
+        TShownBoxes() { InstallQtMessageBox(); }
+        ~TShownBoxes() { SetMessageBoxHandler(Scripted); }
+    } shownBoxes;
+    const bool shown = InDialog("Tools1", "Helix_dntr_", [&](QDialog &dialog) {
+        auto *turns = dialog.findChild<QLineEdit *>(QStringLiteral("E_Turns_dntr_"));
+        auto *height = dialog.findChild<QLineEdit *>(QStringLiteral("E_Height_dntr_"));
+        auto *create = dialog.findChild<QPushButton *>(QStringLiteral("B_Create_dntr_"));
+        ASSERT_TRUE(turns && height && create);
+        turns->setText(QStringLiteral("1"));
+        Press(dialog, height, Qt::ControlModifier | Qt::Key_A);
+        for (const Qt::Key key : {Qt::Key_2, Qt::Key_0, Qt::Key_0, Qt::Key_0, Qt::Key_0})
+            Press(dialog, height, QKeyCombination(key));
+        ASSERT_EQ(height->text(), QStringLiteral("20000"));
+        QString message;
+        bool boxActive = false;
+        QTimer answer;
+        answer.setInterval(0);
+        QObject::connect(&answer, &QTimer::timeout, &dialog, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || box == &dialog || !box->isVisible())
+                return;
+            answer.stop();
+            for (const QLabel *label : box->findChildren<QLabel *>())
+                message += label->text();
+            // Return closes the box as it is pressed, so the key's release goes elsewhere: it is pressed
+            // once the box has the keys, straight on the display this program has to itself.
+            boxActive = QTest::qWaitFor([box] { return box->isActiveWindow(); }, 10000);
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+            // A box the key did not close is closed here, so that a failure ends the test.
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 10000)) {
+                ADD_FAILURE() << "Return did not close the box";
+                box->close();
+            }
+        });
+        answer.start();
+        QTest::mouseClick(create, Qt::LeftButton);
+        answer.stop();
+        EXPECT_TRUE(boxActive) << "the box did not get the keys";
+        EXPECT_TRUE(message.simplified().contains(Translate(QStringLiteral("$LargestAllowedValue")) + " 10000 mm"))
+            << message.toStdString();
+        ASSERT_TRUE(dialog.isVisible()) << "the dialog closed";
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 10000))
+            << "the window manager kept the keys from the dialog";
+        EXPECT_EQ(QApplication::focusWidget(), height);
+        // The keyboard's next key, pressed wherever the keys go now.
+        EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("5")}), 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return height->text() == QLatin1String("200005"); }, 10000))
+            << height->text().toStdString();
+    });
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(Main->Railway().RailCount(), 1) << "a helix was laid";
 }
 
 } // namespace NumberBoxKeysTest
