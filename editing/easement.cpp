@@ -342,6 +342,22 @@ QString LimitText(double mm)
     return FloatToStrG(double(RoundToDigits(2, mm / 25.4)));
 }
 
+TDialogRefusal BeyondLimitRefusal(const QString &caption, const QString &typed, double value, double limit,
+                                  const QString &unit, const QString &focus)
+{
+    const int digits = unit.isEmpty() ? 0 : Settings.UnitsMm ? 1 : 2;
+    const double scale = std::pow(10.0, digits);
+    const double shown = std::floor(limit * scale) / scale;
+    const bool below = value < 0;
+    const QString unitText = unit.isEmpty() ? QString() : QLatin1Char(' ') + unit;
+    return TDialogRefusal{Translate(QStringLiteral("$eIncorrectValue")) + QStringLiteral("\n\n") + caption +
+                              QLatin1Char(' ') + typed.trimmed() + unitText + QStringLiteral("\n\n") +
+                              Translate(below ? QStringLiteral("$SmallestAllowedValue")
+                                              : QStringLiteral("$LargestAllowedValue")) +
+                              QLatin1Char(' ') + FloatToStrG(below ? -shown : shown) + unitText,
+                          TMsgDlgType::mtWarning, focus};
+}
+
 std::optional<TDialogRefusal> CheckEasementEntry(const TEasementEntry &entry, const TFlexRail &prototype,
                                                  TEasementValues &values)
 {
@@ -361,8 +377,11 @@ std::optional<TDialogRefusal> CheckEasementEntry(const TEasementEntry &entry, co
     if (entry.RadiusText.trimmed().isEmpty())
         return missing(entry.RadiusCaption, "E_R1_dntr_");
     const std::optional<double> r = TryStrToFloat(entry.RadiusText);
-    if (!r || !(std::fabs(*r * UnitFactor) <= MaxGeneratorLength))
+    if (!r)
         return invalid(entry.RadiusText, "E_R1_dntr_");
+    if (!(*r * UnitFactor <= MaxGeneratorLength))
+        return BeyondLimitRefusal(entry.RadiusCaption, entry.RadiusText, *r, MaxGeneratorLength / UnitFactor,
+                                  entry.UnitCaption, QStringLiteral("E_R1_dntr_"));
     if (entry.AngleText.trimmed().isEmpty())
         return missing(entry.AngleCaption, "E_Angle_dntr_");
     const std::optional<double> a = TryStrToFloat(entry.AngleText);

@@ -101,6 +101,15 @@ struct TDialogRefusal {
     QString Focus; ///< objectName of the control
 };
 
+/** Returns the refusal of a typed value past the largest its box takes: "$eIncorrectValue", the box's
+ *  caption with the typed text and unit, and "$LargestAllowedValue" with the limit and unit (for a value
+ *  below −limit "$SmallestAllowedValue" with −limit). The limit is shown rounded toward zero to the unit's
+ *  digits (1 in millimetres, 2 in inches, none for a count), so that the value the message names is taken.
+ *  @param value the typed value, display unit @param limit display unit @param unit the unit's caption,
+ *  empty for a count @param focus objectName of the box */
+TDialogRefusal BeyondLimitRefusal(const QString &caption, const QString &typed, double value, double limit,
+                                  const QString &unit, const QString &focus);
+
 /** What the easement dialog holds when Create is pressed. */
 struct TEasementEntry {
     int32_t Transition = -1;  ///< item of the transition type, −1 none

@@ -12,6 +12,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/text_routines.h"
 #include "foundation/translation.h"
+#include "layout/part_palette.h"
 #include "layout/plan_edit.h"
 #include "layout/railway.h"
 #include "track/curved_path.h"
@@ -119,14 +120,27 @@ std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool 
     };
     if (entry.TurnsText.trimmed().isEmpty())
         return missing(entry.TurnsCaption, "E_Turns_dntr_", true);
+    // Past its limit a value is refused with the limit named; the count of turns may be too long for an
+    // integer and still be a number.
+    const auto beyond = [&](const QString &caption, const QString &text, double value, double limit, bool count,
+                            const char *focus, bool white) {
+        return THelixRefusal{BeyondLimitRefusal(caption, text, value, limit, count ? QString() : DisplayUnitName(),
+                                                QString::fromLatin1(focus)),
+                             white};
+    };
     const std::optional<int32_t> whole = TryStrToInt(entry.TurnsText.trimmed());
-    if (!whole || *whole < 0 || *whole > MaxHelixTurns)
+    if (const std::optional<double> turns = TryStrToFloat(entry.TurnsText.trimmed()); turns && *turns > MaxHelixTurns)
+        return beyond(entry.TurnsCaption, entry.TurnsText, *turns, MaxHelixTurns, true, "E_Turns_dntr_", true);
+    if (!whole || *whole < 0)
         return invalid(entry.TurnsText, "E_Turns_dntr_", true);
     if (entry.RadiusText.trimmed().isEmpty())
         return missing(entry.RadiusCaption, "E_Radius_dntr_", false);
     const std::optional<double> radius = TryStrToFloat(entry.RadiusText);
-    if (!radius || !(*radius * UnitFactor > 0) || !(*radius * UnitFactor <= MaxGeneratorLength))
+    if (!radius || !(*radius * UnitFactor > 0))
         return invalid(entry.RadiusText, "E_Radius_dntr_", false);
+    if (!(*radius * UnitFactor <= MaxGeneratorLength))
+        return beyond(entry.RadiusCaption, entry.RadiusText, *radius, MaxGeneratorLength / UnitFactor, false,
+                      "E_Radius_dntr_", false);
     THelixParams p = params;
     p.Turns = float(*whole + std::clamp(entry.TurnFraction, 0, 3) * 0.25);
     p.Radius = float(*radius * UnitFactor);
@@ -134,8 +148,11 @@ std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool 
         if (entry.HeightText.trimmed().isEmpty())
             return missing(entry.HeightCaption, "E_Height_dntr_", false);
         const std::optional<double> height = TryStrToFloat(entry.HeightText);
-        if (!height || *height == 0 || !(std::fabs(*height * UnitFactor) <= MaxGeneratorHeight))
+        if (!height || *height == 0)
             return invalid(entry.HeightText, "E_Height_dntr_", false);
+        if (!(std::fabs(*height * UnitFactor) <= MaxGeneratorHeight))
+            return beyond(entry.HeightCaption, entry.HeightText, *height, MaxGeneratorHeight / UnitFactor, false,
+                          "E_Height_dntr_", false);
         p.HeightDifference = float(*height * UnitFactor);
         p.EntryHeight = float(entryHeight);
         p.ExitHeight = p.EntryHeight + p.HeightDifference;

@@ -57,7 +57,7 @@ struct THelixRefusal {
 /** Reads the parameters: turns, radius, with `needHeight` the height difference and the entry and exit
  *  heights (entry = `entryHeight`), with `checkExit` refusing an exit below 0. Turns beyond
  *  MaxHelixTurns, a radius beyond MaxGeneratorLength and a height beyond MaxGeneratorHeight are refused
- *  as invalid values. */
+ *  with the limit named, in the display unit (BeyondLimitRefusal). */
 std::optional<THelixRefusal> ReadHelixParameters(const THelixEntry &entry, bool needHeight, bool checkExit,
                                                  double entryHeight, THelixParams &params);
 

@@ -119,8 +119,10 @@ TDistanceReading ReadParallelDistance(const QString &text, double unitFactor, do
     if (!value)
         return TDistanceReading::Invalid;
     const double d = *value * unitFactor;
-    if (!(d > 0) || !(d <= MaxGeneratorLength))
+    if (!(d > 0))
         return TDistanceReading::Invalid;
+    if (!(d <= MaxGeneratorLength))
+        return TDistanceReading::TooLarge;
     distance = d;
     return TDistanceReading::Valid;
 }

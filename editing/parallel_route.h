@@ -41,10 +41,11 @@ std::vector<TParallelFlexChoice> ParallelFlexChoices(const std::vector<std::uniq
 TParallelRouteRefusal ParallelRouteRefusal(const TRailway &plan, const std::vector<std::unique_ptr<TRail>> *parts);
 
 /** How a typed distance reads. */
-enum class TDistanceReading : uint8_t { Valid, Missing, Invalid };
+enum class TDistanceReading : uint8_t { Valid, Missing, Invalid, TooLarge };
 
-/** Reads the distance field: empty text is missing; text that is no number, or a distance not above 0
- *  or beyond MaxGeneratorLength, is invalid. @param unitFactor mm per display unit @param[out] distance mm, when valid */
+/** Reads the distance field: empty text is missing; text that is no number, or a distance not above 0,
+ *  is invalid; a distance beyond MaxGeneratorLength is too large. @param unitFactor mm per display unit
+ *  @param[out] distance mm, when valid */
 TDistanceReading ReadParallelDistance(const QString &text, double unitFactor, double &distance);
 
 /** What the route is built with. */

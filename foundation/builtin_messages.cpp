@@ -291,6 +291,8 @@ const QStringList &BuiltInMessageLines()
         QStringLiteral("$NegativeOrZeroR="),
         QStringLiteral("$TooSmallR="),
         QStringLiteral("$RangeForA="),
+        QStringLiteral("$LargestAllowedValue=Най-голямата допустима стойност е"),
+        QStringLiteral("$SmallestAllowedValue=Най-малката допустима стойност е"),
         QStringLiteral("$NoSelectedScales=Няма нито един избран мащаб за менюто с библиотеките."),
         QStringLiteral("$NoFlexesInSelectedLibrary="),
         QStringLiteral("$ConversionToFlexesIsOneWay="),

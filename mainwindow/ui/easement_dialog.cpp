@@ -4,10 +4,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -16,29 +14,10 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
-#include "foundation/ui/read_edit_float.h"
-#include "foundation/ui/typed_keys.h"
+#include "foundation/ui/number_box.h"
 #include "layout/part_palette.h"
 #include "layout/railway.h"
 #include "track/flex_rail.h"
-
-namespace EasementDialogImpl {
-
-// Digits, Backspace and one decimal separator; every other character is swallowed.
-bool RefusedNumberKey(const QLineEdit *edit, const QKeyEvent *key)
-{
-    const QString text = key->text();
-    if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
-        key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
-        return false;
-    const QChar c = text.at(0);
-    if (c.isDigit() && c.unicode() < 128)
-        return false;
-    const QString separator = QLocale::system().decimalPoint();
-    return !(text == separator && !edit->text().contains(separator));
-}
-
-} // namespace EasementDialogImpl
 
 TForm_Easement::TForm_Easement(QWidget *parent) : QDialog(parent)
 {
@@ -60,12 +39,13 @@ TForm_Easement::TForm_Easement(QWidget *parent) : QDialog(parent)
     L_R1 = label("L_R1", QStringLiteral("Radius:"));
     E_R1_dntr_ = new QLineEdit(this);
     E_R1_dntr_->setObjectName(QStringLiteral("E_R1_dntr_"));
-    E_R1_dntr_->installEventFilter(this);
+    // Digits and one decimal separator, in both boxes.
+    FilterNumberBox(E_R1_dntr_, TNumberChars::Decimal);
     L_MU_dntr_ = label("L_MU_dntr_", QStringLiteral("mm"));
     L_Angle = label("L_Angle", QStringLiteral("Angle:"));
     E_Angle_dntr_ = new QLineEdit(this);
     E_Angle_dntr_->setObjectName(QStringLiteral("E_Angle_dntr_"));
-    E_Angle_dntr_->installEventFilter(this);
+    FilterNumberBox(E_Angle_dntr_, TNumberChars::Decimal);
     L_Degrees_dntr_ = label("L_Degrees_dntr_", QString(QChar(0x00B0)));
     RB_ToLeft = new QRadioButton(QStringLiteral("To the left"), this);
     RB_ToLeft->setObjectName(QStringLiteral("RB_ToLeft"));
@@ -128,17 +108,7 @@ void TForm_Easement::FormShow()
         Plan->GetCurrentFreePoint(free);
     CB_TransitionType->setCurrentIndex(EasementTransitionFor(free));
     L_MU_dntr_->setText(DisplayUnitName());
-    // The boxes hold their numbers to what a layout can take, in the unit shown now.
-    LimitEditNumber(E_R1_dntr_, MaxGeneratorLength / UnitFactor, Settings.UnitsMm ? 1 : 2);
-    LimitEditNumber(E_Angle_dntr_, 90, 0);
     E_R1_dntr_->setFocus();
-}
-
-bool TForm_Easement::eventFilter(QObject *watched, QEvent *event)
-{
-    if ((watched == E_R1_dntr_ || watched == E_Angle_dntr_) && event->type() == QEvent::KeyPress)
-        return EasementDialogImpl::RefusedNumberKey(static_cast<QLineEdit *>(watched), static_cast<QKeyEvent *>(event));
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_Easement::B_CreateClick()

@@ -16,6 +16,7 @@
 #include <QVBoxLayout>
 
 #include "foundation/ui/dialog_buttons.h"
+#include "foundation/ui/number_box.h"
 #include "foundation/ui/read_edit_float.h"
 #include "foundation/ui/typed_keys.h"
 #include "foundation/settings_rec.h"
@@ -140,6 +141,8 @@ TForm_Properties::TForm_Properties(QWidget *parent) : QDialog(parent)
 
     E_3DTransparency_dntr_ = edit("E_3DTransparency_dntr_");
     E_3DTransparency_dntr_->setFixedWidth(50);
+    // Digits only; the key filter replaces a lone "0".
+    FilterNumberBox(E_3DTransparency_dntr_, TNumberChars::Digits);
     E_3DTransparency_dntr_->installEventFilter(this);
     UD_3DTransparency = new FigurePropertiesWindowImpl::TUpDown(page);
     UD_3DTransparency->setObjectName(QStringLiteral("UD_3DTransparency"));
@@ -325,16 +328,12 @@ bool TForm_Properties::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     if (watched == E_3DTransparency_dntr_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Escape || key->key() == Qt::Key_Return ||
-            key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)
-            return false;
-        if (!IsTransparencyKey(text.at(0)))
-            return true;
-        // A digit typed after a lone "0" replaces it.
-        if (text.at(0).isDigit() && E_3DTransparency_dntr_->text() == QLatin1String("0") &&
-            E_3DTransparency_dntr_->cursorPosition() == 1 && !E_3DTransparency_dntr_->hasSelectedText()) {
+        // The box takes digits only (its number filter); a digit typed after a lone "0" replaces it.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const QChar typed = TypedKeyChar(*key);
+        if (!IsBoxEditingKey(*key) && typed.isDigit() && IsTransparencyKey(typed) &&
+            E_3DTransparency_dntr_->text() == QLatin1String("0") && E_3DTransparency_dntr_->cursorPosition() == 1 &&
+            !E_3DTransparency_dntr_->hasSelectedText()) {
             ChangingTransparency = true;
             E_3DTransparency_dntr_->clear();
             ChangingTransparency = false;

@@ -8,10 +8,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QSpinBox>
@@ -24,8 +22,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
-#include "foundation/ui/read_edit_float.h"
-#include "foundation/ui/typed_keys.h"
+#include "foundation/ui/number_box.h"
 #include "foundation/ui/window_texts.h"
 #include "icons/icon_drawing.h"
 #include "icons/icon_shapes.h"
@@ -54,14 +51,6 @@ protected:
 private:
     TForm_Helix *Dialog;
 };
-
-bool IsEditKey(const QKeyEvent *key)
-{
-    return TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
-           key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab;
-}
-
-bool IsAsciiDigit(QChar c) { return c.isDigit() && c.unicode() < 128; }
 
 QString HeightFormat(double value)
 {
@@ -104,16 +93,17 @@ TForm_Helix::TForm_Helix(QWidget *parent) : QDialog(parent)
         c->addItems(items);
         return c;
     };
-    auto edit = [this](const char *name) {
+    // Turns take digits only; the radius one decimal separator; the height a minus sign at the start too.
+    auto edit = [this](const char *name, TNumberChars chars) {
         auto *e = new QLineEdit(this);
         e->setObjectName(QString::fromLatin1(name));
-        e->installEventFilter(this);
+        FilterNumberBox(e, chars);
         return e;
     };
     L_HelixTrack = label("L_HelixTrack", QStringLiteral("Track:"));
     CB_HelixTrack_dntr_ = combo("CB_HelixTrack_dntr_", {});
     L_Turns = label("L_Turns", QStringLiteral("Turns:"));
-    E_Turns_dntr_ = edit("E_Turns_dntr_");
+    E_Turns_dntr_ = edit("E_Turns_dntr_", TNumberChars::Digits);
     E_Turns_dntr_->setText(QStringLiteral("1"));
     UD_Turns = new QSpinBox(this);
     UD_Turns->setObjectName(QStringLiteral("UD_Turns"));
@@ -126,10 +116,10 @@ TForm_Helix::TForm_Helix(QWidget *parent) : QDialog(parent)
     CB_TurnFrac_dntr_ = combo("CB_TurnFrac_dntr_", {QStringLiteral("-"), QStringLiteral("1/4"), QStringLiteral("1/2"),
                                                     QStringLiteral("3/4")});
     L_Height_dntr_ = label("L_Height_dntr_", QStringLiteral("Height:"));
-    E_Height_dntr_ = edit("E_Height_dntr_");
+    E_Height_dntr_ = edit("E_Height_dntr_", TNumberChars::SignedDecimal);
     L_Unit_dntr_ = label("L_Unit_dntr_", QStringLiteral("mm"));
     L_Radius_dntr_ = label("L_Radius_dntr_", QStringLiteral("Radius:"));
-    E_Radius_dntr_ = edit("E_Radius_dntr_");
+    E_Radius_dntr_ = edit("E_Radius_dntr_", TNumberChars::Decimal);
     L_Unit2_dntr_ = label("L_Unit2_dntr_", QStringLiteral("mm"));
     L_Direction_dntr_ = label("L_Direction_dntr_", QStringLiteral("Direction:"));
     CB_Direction_dntr_ = combo("CB_Direction_dntr_", {QStringLiteral("Clockwise"), QStringLiteral("Counter-clockwise")});
@@ -316,11 +306,6 @@ void TForm_Helix::FormShow()
             E_Height_dntr_->setText(HeightFormat(Settings.UnitsMm ? *h * 25.4 : *h / 25.4));
     ShownUnitsMm = Settings.UnitsMm;
     FirstShowing = false;
-    // Each box holds its number to what a layout can take, in the unit shown now.
-    const int decimals = Settings.UnitsMm ? 1 : 2;
-    LimitEditNumber(E_Turns_dntr_, MaxHelixTurns, 0);
-    LimitEditNumber(E_Height_dntr_, MaxGeneratorHeight / UnitFactor, decimals);
-    LimitEditNumber(E_Radius_dntr_, MaxGeneratorLength / UnitFactor, decimals);
     // Only a refilled list gives the radius box the chosen part's radius; otherwise the box keeps what the
     // user left in it, and the read-outs follow the free end the helix starts from now.
     if (refilled)
@@ -378,34 +363,6 @@ void TForm_Helix::HelixParamChange()
     ShowReadout(L_G_dntr_, r.Gradient);
     ShowReadout(L_HpT_dntr_, r.HeightPerTurn);
     ShowReadout(L_ExitH_dntr_, r.ExitHeight);
-}
-
-// Turns take digits only; the radius one decimal separator; the height a minus sign at the start too.
-bool TForm_Helix::eventFilter(QObject *watched, QEvent *event)
-{
-    using namespace HelixDialogImpl;
-    auto *edit = qobject_cast<QLineEdit *>(watched);
-    if (!edit || event->type() != QEvent::KeyPress)
-        return QDialog::eventFilter(watched, event);
-    const auto *key = static_cast<QKeyEvent *>(event);
-    if (IsEditKey(key))
-        return false;
-    const QString text = key->text();
-    const QChar c = text.at(0);
-    if (IsAsciiDigit(c))
-        return false;
-    const QString separator = QLocale::system().decimalPoint();
-    const QString now = edit->text();
-    if (edit == E_Radius_dntr_)
-        return !(text == separator && !now.contains(separator));
-    if (edit == E_Height_dntr_) {
-        const int caret = edit->cursorPosition();
-        if (text == separator)
-            return now.contains(separator) || (caret == 0 && now.startsWith(QLatin1Char('-')));
-        if (text == QStringLiteral("-"))
-            return !(caret == 0 && !now.contains(QLatin1Char('-')));
-    }
-    return true;
 }
 
 void TForm_Helix::B_Create_dntr_Click()

@@ -80,7 +80,6 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     /** Takes the captions that other windows and the main menu carry for the same things, so that they

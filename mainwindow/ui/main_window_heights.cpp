@@ -21,6 +21,7 @@
 #include "editing/flex_split.h"
 #include "editing/joint_heights.h"
 #include "figures/fig_vcylinder.h"
+#include "foundation/ui/number_box.h"
 #include "foundation/ui/typed_keys.h"
 #include "layout/library_model.h"
 #include "layout/railway.h"
@@ -69,6 +70,8 @@ public:
             *box = new QLineEdit(this);
             (*box)->setObjectName(box == &BoxX ? QStringLiteral("E_X_dntr_") : QStringLiteral("E_Y_dntr_"));
             (*box)->setFixedWidth(70);
+            // A paste gives only what typing could: a number with its sign.
+            FilterNumberBox(*box, TNumberChars::SignedDecimal);
             (*box)->installEventFilter(this);
             layout->addWidget(*box);
         }
@@ -129,20 +132,15 @@ protected:
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
-            if (key->matches(QKeySequence::Paste) || key->matches(QKeySequence::Copy) ||
-                key->matches(QKeySequence::Cut) || key->matches(QKeySequence::SelectAll))
-                return false;
             QChar ch;
             if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
                 ch = QChar(13);
             else if (key->key() == Qt::Key_Escape)
                 ch = QChar(27);
-            else if (key->key() == Qt::Key_Backspace)
-                ch = QChar(8);
-            else if (const QChar typed = TypedKeyChar(*key); !typed.isNull())
-                ch = typed;
+            else if (IsBoxEditingKey(*key))
+                return false;
             else
-                return false; // Delete and the caret keys edit the text
+                ch = TypedKeyChar(*key);
             const QChar separator = QLocale().decimalPoint().isEmpty() ? QLatin1Char('.') : QLocale().decimalPoint().at(0);
             switch (FilterCtrlPointKey(ch, box->text(), box->cursorPosition(), separator)) {
             case TCtrlPointKey::Insert:

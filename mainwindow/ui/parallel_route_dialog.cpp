@@ -4,10 +4,8 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QToolButton>
 
@@ -17,8 +15,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
-#include "foundation/ui/read_edit_float.h"
-#include "foundation/ui/typed_keys.h"
+#include "foundation/ui/number_box.h"
 #include "layout/part_palette.h"
 #include "track/rail.h"
 
@@ -38,7 +35,8 @@ TForm_ParallelRoute::TForm_ParallelRoute(QWidget *parent) : QDialog(parent)
     L_Distance_dntr_ = label("L_Distance_dntr_", QStringLiteral("Distance:"));
     E_Dist_dntr_ = new QLineEdit(this);
     E_Dist_dntr_->setObjectName(QStringLiteral("E_Dist_dntr_"));
-    E_Dist_dntr_->installEventFilter(this);
+    // Digits and one decimal separator.
+    FilterNumberBox(E_Dist_dntr_, TNumberChars::Decimal);
     L_MU_dntr_ = label("L_MU_dntr_", QStringLiteral("mm"));
     L_Side_dntr_ = label("L_Side_dntr_", QStringLiteral("Side"));
     SB_A_dntr_ = new QToolButton(this);
@@ -111,8 +109,6 @@ void TForm_ParallelRoute::Begin(TRailway &plan, const std::vector<std::unique_pt
     }
     ReleaseSides();
     L_MU_dntr_->setText(DisplayUnitName());
-    // The distance is held to what a layout can take, in the unit shown now.
-    LimitEditNumber(E_Dist_dntr_, MaxGeneratorLength / UnitFactor, Settings.UnitsMm ? 1 : 2);
 }
 
 void TForm_ParallelRoute::RemoveBuiltPieces()
@@ -169,7 +165,13 @@ bool TForm_ParallelRoute::ReadDistance(bool showMessages, bool requireSide, doub
     if (reading != TDistanceReading::Valid) {
         if (showMessages) {
             QString message;
-            if (reading == TDistanceReading::Missing) {
+            if (reading == TDistanceReading::TooLarge) {
+                const std::optional<double> typed = TryStrToFloat(text);
+                message = BeyondLimitRefusal(L_Distance_dntr_->text(), text, typed.value_or(0),
+                                             MaxGeneratorLength / UnitFactor, L_MU_dntr_->text(),
+                                             E_Dist_dntr_->objectName())
+                              .Message;
+            } else if (reading == TDistanceReading::Missing) {
                 QString caption = L_Distance_dntr_->text();
                 if (caption.endsWith(QLatin1Char(':')))
                     caption.chop(1);
@@ -222,22 +224,4 @@ bool TForm_ParallelRoute::ApplyParallelRoute()
     if (outcome == TParallelRouteOutcome::Failed)
         ReleaseSides();
     return false;
-}
-
-// The distance takes digits, Backspace and one decimal separator of the locale.
-bool TForm_ParallelRoute::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == E_Dist_dntr_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
-            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
-            return false;
-        const QChar c = text.at(0);
-        if (c.isDigit() && c.unicode() < 128)
-            return false;
-        const QString separator = QLocale::system().decimalPoint();
-        return !(text == separator && !E_Dist_dntr_->text().contains(separator));
-    }
-    return QDialog::eventFilter(watched, event);
 }

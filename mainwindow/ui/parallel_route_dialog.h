@@ -65,7 +65,6 @@ public:
     bool ApplyParallelRoute();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void reject() override;
 
 private:

@@ -7,7 +7,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -15,7 +14,7 @@
 #include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "foundation/ui/dialog_buttons.h"
-#include "foundation/ui/typed_keys.h"
+#include "foundation/ui/number_box.h"
 #include "layout/part_palette.h"
 
 namespace StartPointDialogImpl {
@@ -46,7 +45,8 @@ TForm_ParallelSP::TForm_ParallelSP(QWidget *parent) : QDialog(parent)
     Label2->setObjectName(QStringLiteral("Label2"));
     E_Dist_dntr_ = new QLineEdit(this);
     E_Dist_dntr_->setObjectName(QStringLiteral("E_Dist_dntr_"));
-    E_Dist_dntr_->installEventFilter(this);
+    // Digits and one decimal separator; a minus sign cannot be typed.
+    FilterNumberBox(E_Dist_dntr_, TNumberChars::Decimal);
     L_MU_dntr_ = new QLabel(this);
     L_MU_dntr_->setObjectName(QStringLiteral("L_MU_dntr_"));
     RG_Side = TwoChoices(this, "RG_Side", QStringLiteral("Side"), QStringLiteral("Left"), QStringLiteral("Right"),
@@ -90,26 +90,6 @@ void TForm_ParallelSP::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
-}
-
-// The distance takes digits, Backspace and one decimal separator; a minus sign cannot be typed.
-bool TForm_ParallelSP::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == E_Dist_dntr_ && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const QString text = key->text();
-        if (TypedKeyChar(*key).isNull() || key->key() == Qt::Key_Backspace || key->key() == Qt::Key_Escape ||
-            key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter || key->key() == Qt::Key_Tab)
-            return false;
-        const QString separator = QLocale::system().decimalPoint();
-        const QChar c = text.at(0);
-        if (c.isDigit() && c.unicode() < 128)
-            return false;
-        if (text == separator && !E_Dist_dntr_->text().contains(separator))
-            return false;
-        return true;
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void TForm_ParallelSP::B_Place_dntr_Click()

@@ -44,5 +44,4 @@ protected:
     void showEvent(QShowEvent *event) override;
     /** Esc clicks the close button, as the dialog's cancel button: a typed distance places the point. */
     void keyPressEvent(QKeyEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 };

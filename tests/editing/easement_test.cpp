@@ -376,7 +376,8 @@ TEST_F(TEasementEntryTest, RefusesInItsOrder)
         {"radius not a number", 0, "5x", "45", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"5x\"")}),
          "E_R1_dntr_"},
         {"radius beyond a layout", 0, "100000.5", "45",
-         FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"100000.5\"")}), "E_R1_dntr_"},
+         Translate("$eIncorrectValue") + "\n\nRadius: 100000.5 mm\n\n" + Translate("$LargestAllowedValue") + " 100000 mm",
+         "E_R1_dntr_"},
         {"no angle", 0, "500", "", Translate("$eMissingValues") + "\n\n(Angle)", "E_Angle_dntr_"},
         {"angle not a number", 0, "500", "a", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"a\"")}),
          "E_Angle_dntr_"},
@@ -387,6 +388,8 @@ TEST_F(TEasementEntryTest, RefusesInItsOrder)
         {"angle under 5", 1, "300", "4.9", Translate("$eIncorrectValue") + "\n\n" + Translate("$RangeForA"),
          "E_Angle_dntr_"},
         {"angle over 90", 1, "300", "90.5", Translate("$eIncorrectValue") + "\n\n" + Translate("$RangeForA"),
+         "E_Angle_dntr_"},
+        {"angle far over 90", 1, "300", "4500", Translate("$eIncorrectValue") + "\n\n" + Translate("$RangeForA"),
          "E_Angle_dntr_"},
     };
     for (const Case &c : cases) {

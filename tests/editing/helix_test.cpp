@@ -405,14 +405,21 @@ TEST_F(THelixTest, ReadsItsParametersOrRefuses)
         {"1", "400", "", Translate("$eMissingValues") + "\n\n(Height)", "E_Height_dntr_", false},
         {"1", "400", "0", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"0\"")}), "E_Height_dntr_", false},
         {"1", "400", "-20", Translate("$HelixExitBelowBase"), "E_Height_dntr_", false},
-        // Beyond what a layout holds: 1000 turns, 100 m of radius, 10 m of height.
-        {"1001", "400", "60", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"1001\"")}), "E_Turns_dntr_",
-         true},
-        {"1", "100000.1", "60", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"100000.1\"")}),
+        // Beyond what a layout holds (1000 turns, 100 m of radius, 10 m of height up or down) the message names
+        // the limit; a count of turns too long for an integer is past it as well.
+        {"1001", "400", "60", Translate("$eIncorrectValue") + "\n\nTurns: 1001\n\n" + Translate("$LargestAllowedValue") + " 1000",
+         "E_Turns_dntr_", true},
+        {"99999999999", "400", "60",
+         Translate("$eIncorrectValue") + "\n\nTurns: 99999999999\n\n" + Translate("$LargestAllowedValue") + " 1000",
+         "E_Turns_dntr_", true},
+        {"1", "100000.1", "60",
+         Translate("$eIncorrectValue") + "\n\nRadius: 100000.1 mm\n\n" + Translate("$LargestAllowedValue") + " 100000 mm",
          "E_Radius_dntr_", false},
-        {"1", "400", "499999999", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"499999999\"")}),
+        {"1", "400", "499999999",
+         Translate("$eIncorrectValue") + "\n\nHeight: 499999999 mm\n\n" + Translate("$LargestAllowedValue") + " 10000 mm",
          "E_Height_dntr_", false},
-        {"1", "400", "-10000.5", FormatDelphi(Translate("$eInvalidValue"), {QStringLiteral("\"-10000.5\"")}),
+        {"1", "400", "-10000.5",
+         Translate("$eIncorrectValue") + "\n\nHeight: -10000.5 mm\n\n" + Translate("$SmallestAllowedValue") + " -10000 mm",
          "E_Height_dntr_", false},
     };
     for (const Case &c : cases) {
@@ -429,6 +436,23 @@ TEST_F(THelixTest, ReadsItsParametersOrRefuses)
     // The limits themselves are taken.
     e = {"1000", 0, "100000", "10000", "Turns:", "Radius:", "Height:"};
     EXPECT_FALSE(ReadHelixParameters(e, true, true, 0, p).has_value());
+    // In inches the limit is named in inches, rounded down so that the value named is taken.
+    Settings.UnitsMm = false;
+    ApplyUnitFactor();
+    e = {"1", 0, "40", "393.71", "Turns:", "Radius:", "Height:"};
+    const auto inches = ReadHelixParameters(e, true, true, 0, p);
+    ASSERT_TRUE(inches.has_value());
+    EXPECT_EQ(inches->Refusal.Message,
+              Translate("$eIncorrectValue") + "\n\nHeight: 393.71 in\n\n" + Translate("$LargestAllowedValue") + " 393.7 in");
+    e.HeightText = "393.7";
+    EXPECT_FALSE(ReadHelixParameters(e, true, true, 0, p).has_value());
+    e = {"1", 0, "3937.01", "4", "Turns:", "Radius:", "Height:"};
+    const auto radius = ReadHelixParameters(e, true, true, 0, p);
+    ASSERT_TRUE(radius.has_value());
+    EXPECT_EQ(radius->Refusal.Message,
+              Translate("$eIncorrectValue") + "\n\nRadius: 3937.01 in\n\n" + Translate("$LargestAllowedValue") + " 3937 in");
+    Settings.UnitsMm = true;
+    ApplyUnitFactor();
     // Without the height an empty height box is fine.
     e = {"2", 0, "400", "", "Turns:", "Radius:", "Height:"};
     EXPECT_FALSE(ReadHelixParameters(e, false, false, 0, p).has_value());

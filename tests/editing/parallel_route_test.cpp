@@ -431,8 +431,8 @@ TEST(ParallelRouteDistance, ReadsTheField)
                           Case{"45.5", 1, TDistanceReading::Valid, 45.5}, Case{"2", 25.4, TDistanceReading::Valid, 50.8},
                           Case{"12,5", 1, TDistanceReading::Valid, 12.5},
                           Case{"100000", 1, TDistanceReading::Valid, 100000},
-                          Case{"100000.1", 1, TDistanceReading::Invalid, 0},
-                          Case{"3938", 25.4, TDistanceReading::Invalid, 0}}) {
+                          Case{"100000.1", 1, TDistanceReading::TooLarge, 0},
+                          Case{"3938", 25.4, TDistanceReading::TooLarge, 0}}) {
         SCOPED_TRACE(c.Text);
         double d = 0;
         EXPECT_EQ(ReadParallelDistance(QString::fromLatin1(c.Text), c.Factor, d), c.Expected);

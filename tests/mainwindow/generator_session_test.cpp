@@ -425,11 +425,11 @@ TEST_F(TGeneratorSessionTest, RefusedEntriesPutTheFocusOnTheBoxToCorrect)
     EXPECT_EQ(plan.RailCount(), 1);
 }
 
-// Every number box of the generator dialogs holds what is typed to what a layout can take and shows the
-// limit: a helix of 499999999 mm is not built, the box shows 10000. A helix typed in and created in the
-// plain mode with "no supports" keeps its lowest turn on the ground, marks the turn above as a bridge and
-// leaves its raised joints without supports.
-TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsSupportsAndMarks)
+// Every number box of the generator dialogs keeps what is typed, also past what a layout can take (Create
+// refuses it then, naming the limit). A helix typed in and created in the plain mode with "no supports"
+// keeps its lowest turn on the ground, marks the turn above as a bridge and leaves its raised joints
+// without supports.
+TEST_F(TGeneratorSessionTest, GeneratorBoxesKeepWhatIsTypedAndTheHelixTakesItsSupportsAndMarks)
 {
     const TRail *flex = nullptr;
     TForm_Main &main = StartOnAFreeEnd("Flexible track", flex);
@@ -447,10 +447,10 @@ TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsS
     QTimer::singleShot(0, helix, [&] {
         helix->CB_HelixTrack_dntr_->setCurrentIndex(
             helix->CB_HelixTrack_dntr_->findText(QStringLiteral("Flexible track"), Qt::MatchStartsWith));
-        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "499999999"), QStringLiteral("10000"));
-        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "-499999999"), QStringLiteral("-10000"));
-        EXPECT_EQ(typeInto(helix->E_Radius_dntr_, "9999999"), QStringLiteral("100000"));
-        EXPECT_EQ(typeInto(helix->E_Turns_dntr_, "5000"), QStringLiteral("1000"));
+        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "499999999"), QStringLiteral("499999999"));
+        EXPECT_EQ(typeInto(helix->E_Height_dntr_, "-499999999"), QStringLiteral("-499999999"));
+        EXPECT_EQ(typeInto(helix->E_Radius_dntr_, "9999999"), QStringLiteral("9999999"));
+        EXPECT_EQ(typeInto(helix->E_Turns_dntr_, "5000"), QStringLiteral("5000"));
         EXPECT_EQ(typeInto(helix->E_Height_dntr_, "9999.5"), QStringLiteral("9999.5")) << "within the limit";
 
         helix->CB_HelixTrack_dntr_->setCurrentIndex(
@@ -478,13 +478,13 @@ TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsS
     auto *easement = EasementDialog(main);
     ASSERT_NE(easement, nullptr);
     QTimer::singleShot(0, easement, [&] {
-        EXPECT_EQ(typeInto(easement->E_R1_dntr_, "123456789"), QStringLiteral("100000"));
-        EXPECT_EQ(typeInto(easement->E_Angle_dntr_, "450"), QStringLiteral("90"));
+        EXPECT_EQ(typeInto(easement->E_R1_dntr_, "123456789"), QStringLiteral("123456789"));
+        EXPECT_EQ(typeInto(easement->E_Angle_dntr_, "450"), QStringLiteral("450"));
         easement->B_Cancel_dntr_->click();
     });
     main.Action(QStringLiteral("Easement_dntr_"))->trigger();
 
-    // The parallel route along the first straight; in inches the limit is 100 m in inches.
+    // The parallel route along the first straight, in inches.
     Settings.UnitsMm = false;
     ApplyUnitFactor();
     plan.DeselectAll();
@@ -494,7 +494,7 @@ TEST_F(TGeneratorSessionTest, GeneratorBoxesHoldTheirNumbersAndTheHelixTakesItsS
         auto *route = qobject_cast<TForm_ParallelRoute *>(QApplication::activeModalWidget());
         ASSERT_NE(route, nullptr);
         typed = true;
-        EXPECT_EQ(typeInto(route->E_Dist_dntr_, "99999"), QStringLiteral("3937")) << "3937.007... held to 2 decimals";
+        EXPECT_EQ(typeInto(route->E_Dist_dntr_, "99999"), QStringLiteral("99999"));
         EXPECT_EQ(typeInto(route->E_Dist_dntr_, "2.5"), QStringLiteral("2.5"));
         route->B_Cancel_dntr_->click();
     });

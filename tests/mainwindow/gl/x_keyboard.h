@@ -50,6 +50,8 @@ inline QString XKeyName(QKeyCombination keys)
         }
     } else if (key >= Qt::Key_A && key <= Qt::Key_Z) {
         name = QChar(QLatin1Char('a').unicode() + (key - Qt::Key_A));
+    } else if (key >= Qt::Key_0 && key <= Qt::Key_9) {
+        name = QChar(QLatin1Char('0').unicode() + (key - Qt::Key_0));
     } else if (key >= Qt::Key_F1 && key <= Qt::Key_F12) {
         name = QStringLiteral("F%1").arg(key - Qt::Key_F1 + 1);
     } else {
@@ -60,6 +62,8 @@ inline QString XKeyName(QKeyCombination keys)
         case Qt::Key_Return: name = QStringLiteral("Return"); break;
         case Qt::Key_Home: name = QStringLiteral("Home"); break;
         case Qt::Key_Escape: name = QStringLiteral("Escape"); break;
+        case Qt::Key_Period: name = QStringLiteral("period"); break;
+        case Qt::Key_Minus: name = QStringLiteral("minus"); break;
         default: break;
         }
     }
