@@ -555,7 +555,9 @@ TEST_F(TPlanPictureTest, EveryHeightLabelIsDrawnWithOrWithoutTheCoarseRule)
             }
             EXPECT_EQ(red, selectedJoints) << "every label of the selected piece";
         }
-        EXPECT_EQ(drawn[true], drawn[false]) << "the coarse rule leaves out no label";
+        ASSERT_EQ(drawn[true].size(), drawn[false].size()) << "the coarse rule leaves out no label";
+        for (size_t k = 0; k < drawn[false].size(); ++k)
+            EXPECT_EQ(drawn[true][k], drawn[false][k]) << k;
     }
 }
 
