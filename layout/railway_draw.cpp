@@ -597,7 +597,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     canvas.Pen.Color = clSilver;
     canvas.Font.Color = clBlack;
     for (size_t i = 0; i < count; ++i) {
-        // The pieces lie apart in memory and most joints are left out at once: the pieces a few slots
+        // The pieces lie apart in memory and a joint takes little work: the pieces a few slots
         // on and their joints are fetched while this one is worked on, so that the pass is not a string
         // of waits for memory.
         if (i + 2 * LabelFetchAhead < count)
