@@ -418,11 +418,20 @@ TEditorResult TPartInsertion::DropLibraryItem(int32_t tag, int32_t x, int32_t y)
         return result;
     const TLibrary *library = Library.Current();
     const bool accessoryGroup = library && library->LibType == QChar(TLibraryType::Accessories);
+    // The drop and the moves that follow it are one gesture: its edit begins before the item is added,
+    // so that the release records the item as one undo step whether the pointer moved after the drop
+    // or not.
+    const bool gestureOpen = Editor.GestureEditOpen();
+    Editor.GestureEdit().Touch(accessoryGroup ? TPlanPart::Figures | TPlanPart::Selection
+                                              : TPlanPart::Pieces | TPlanPart::Selection);
     const TLibraryItemResult placed =
         PlaceDraggedLibraryItem(Plan, Library, tag, LibraryDropPoint(x, y, View.Zoom, View.OffsetX, View.OffsetY),
                                 InsertHost.TrackColor());
-    if (!placed.Done)
+    if (!placed.Done) {
+        if (!gestureOpen)
+            Editor.AbandonGesture();
         return result;
+    }
     if (placed.FigureIndex >= 0)
         Plan.GetFigure(placed.FigureIndex)->ActivePoint = -1;
     DroppedTag = tag;

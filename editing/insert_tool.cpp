@@ -45,8 +45,8 @@ TEditorResult TInsertTool::Release(TMouseButton button, uint8_t shift, int32_t x
     return result;
 }
 
-// The left release. A part dropped from the palette was added without an undo step: the move's step
-// records it, or the flex drawing's own step when a flexible piece goes on being drawn.
+// The left release. The drop's edit holds the item from its addition on: the move's step records it,
+// moved or not, or the flex drawing's own step when a flexible piece goes on being drawn.
 // @return true when the flex drawing took the step over
 bool TInsertTool::LayItem(TEditorResult &result)
 {

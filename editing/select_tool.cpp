@@ -800,10 +800,11 @@ void TSelectTool::EndMoveAtRelease(bool undoDone, TEditorResult &result)
         return;
     PlanRef.ReconnectAll(true);
     PlanRef.SetCurrentFreePointIndex(-1);
-    // A press and release that moved nothing (a click on a selected piece) leaves no undo step, which
-    // Ctrl+Z would take back without anything to see.
-    const bool moved = Editor.GestureEditOpen() && !Editor.GestureEdit().Unchanged();
-    if (!undoDone && moved)
+    // A press and release that changed nothing (a click on a selected piece) leaves no undo step, which
+    // Ctrl+Z would take back without anything to see. A drop's gesture began before its item was added,
+    // so its release records the item whether the pointer moved after the drop or not.
+    const bool changed = Editor.GestureEditOpen() && !Editor.GestureEdit().Unchanged();
+    if (!undoDone && changed)
         Editor.CommitGesture(QStringLiteral("Move"));
     else if (!undoDone)
         Editor.AbandonGesture();

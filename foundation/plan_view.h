@@ -59,10 +59,10 @@ struct TPlanView {
      *  full drawing in a small share of pixels and draws in a fraction of the time. */
     bool DetailRule = true;
     /** Plain track whose widest band is under a pixel and a half is drawn as its axis, a run of linked
-     *  pieces as one line, and a joint height label of an unselected piece that would overlap one already
-     *  drawn (or, too small for its text, the room of a small label round one) is left out. Such a picture
-     *  loses the tracks' sleeper and ballast greys and moves no ink more than two pixels; it is the same as
-     *  the full drawing wherever the pieces are wider and no labels overlap. */
+     *  pieces as one line. Such a picture loses the tracks' sleeper and ballast greys and moves no ink
+     *  more than two pixels; it is the same as the full drawing wherever the pieces are wider. The joint
+     *  height labels are drawn alike with and without it, every one of them, a later label over an
+     *  earlier. */
     bool CoarseRule = true;
     /** This picture's drawing options; none draws with the program's settings as they are now. */
     std::optional<TDrawOptions> Options;

@@ -109,9 +109,6 @@ private:
     QHash<std::pair<int32_t, QString>, TSize> Sizes;
 };
 
-// The width (pixels) a height label too small for its text keeps free; half as much in height.
-constexpr double MarkLabelRoom = 40;
-
 // The slots ahead whose joints the label pass fetches while it works on one.
 constexpr size_t LabelFetchAhead = 16;
 
@@ -126,29 +123,6 @@ void FetchPiece(const TRail *piece)
 
 // Pixels added round a label's box when it is tested against the clip rectangle (its pen and rounding).
 constexpr double LabelMargin = 4;
-
-// The least half width and half height (pixels) of the box an unselected label keeps at one character
-// height, whatever its text: a mark keeps the room of a small written label, a written label three
-// pixels to each side of its text and its line's height (the same for every text of one font).
-struct TLabelRoom {
-    int32_t FontHeight = 0;
-    double HalfWidth = 0;
-    double HalfHeight = 0;
-};
-
-TLabelRoom LeastLabelRoom(TCanvas &canvas, TLabelMeasures &measures)
-{
-    TLabelRoom room;
-    room.FontHeight = canvas.Font.Height;
-    if (std::abs(canvas.Font.Height) > 4) {
-        room.HalfWidth = 3;
-        room.HalfHeight = measures.Measure(canvas, QStringLiteral("0")).cy / 2.25;
-    } else {
-        room.HalfWidth = MarkLabelRoom / 2;
-        room.HalfHeight = MarkLabelRoom / 4;
-    }
-    return room;
-}
 
 // Whether a joint of a turntable is linked to the turntable itself (a closed track end), which gets no
 // height label. The link is tested first: it is the rare case.
@@ -290,72 +264,6 @@ void DrawAxis(const TDrawContext &dc, const TRail &piece, bool roadbedPass, TAxi
     runs.Add(from, dc.View.PlanToScreen(j1.X, j1.Y), color, width);
 }
 
-// The boxes of the joint height labels drawn so far, kept in the cells of a grid over the canvas, so that
-// a label that would overlap one already drawn is left out at once.
-class TLabelGrid {
-public:
-    explicit TLabelGrid(const TRect &area) : Area(area)
-    {
-        const int64_t width = std::max<int64_t>(1, int64_t(area.Right) - area.Left);
-        const int64_t height = std::max<int64_t>(1, int64_t(area.Bottom) - area.Top);
-        // At most about 65,000 cells, however large the picture.
-        Cell = std::max<int64_t>(32, int64_t(std::ceil(std::sqrt(double(width) * double(height) / 65536.0))));
-        Columns = (width + Cell - 1) / Cell;
-        Rows = (height + Cell - 1) / Cell;
-        Cells.resize(size_t(Columns * Rows));
-    }
-    // Returns whether the box (pixels, edges included) overlaps or touches one recorded.
-    bool Overlaps(const TRect &box) const
-    {
-        const int64_t c0 = Column(box.Left), c1 = Column(box.Right);
-        const int64_t r0 = Row(box.Top), r1 = Row(box.Bottom);
-        for (int64_t r = r0; r <= r1; ++r)
-            for (int64_t c = c0; c <= c1; ++c)
-                for (const TRect &other : Cells[size_t(r * Columns + c)])
-                    if (box.Left <= other.Right && other.Left <= box.Right && box.Top <= other.Bottom &&
-                        other.Top <= box.Bottom)
-                        return true;
-        return false;
-    }
-
-    // Records the box unless it overlaps or touches one recorded; returns whether it was recorded.
-    bool Place(const TRect &box)
-    {
-        if (Overlaps(box))
-            return false;
-        const int64_t c0 = Column(box.Left), c1 = Column(box.Right);
-        const int64_t r0 = Row(box.Top), r1 = Row(box.Bottom);
-        for (int64_t r = r0; r <= r1; ++r)
-            for (int64_t c = c0; c <= c1; ++c)
-                Cells[size_t(r * Columns + c)].push_back(box);
-        return true;
-    }
-
-    // Returns whether the point (pixels) lies in a recorded box: a label centred there would overlap it.
-    // Any pixel within one of the point will do (a label's box reaches at least three beyond its
-    // centre), so the point is rounded the quick way.
-    bool Covers(double x, double y) const
-    {
-        if (!(std::abs(x) < 1e9 && std::abs(y) < 1e9))
-            return false;
-        const auto pixel = [](double v) { return int32_t(v < 0 ? v - 0.5 : v + 0.5); };
-        const int32_t px = pixel(x), py = pixel(y);
-        for (const TRect &box : Cells[size_t(Row(py) * Columns + Column(px))])
-            if (px >= box.Left && px <= box.Right && py >= box.Top && py <= box.Bottom)
-                return true;
-        return false;
-    }
-
-private:
-    TRect Area;
-    int64_t Cell = 32;
-    int64_t Columns = 1;
-    int64_t Rows = 1;
-    std::vector<std::vector<TRect>> Cells;
-
-    int64_t Column(int32_t x) const { return std::clamp<int64_t>((int64_t(x) - Area.Left) / Cell, 0, Columns - 1); }
-    int64_t Row(int32_t y) const { return std::clamp<int64_t>((int64_t(y) - Area.Top) / Cell, 0, Rows - 1); }
-};
 } // namespace RailwayDrawImpl
 
 void TRailway::BuildDrawLists(TPlanDrawLists &lists, bool showSelection) const
@@ -632,19 +540,15 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     const bool clipped = view.VisiblePlan.Left <= view.VisiblePlan.Right;
     const TRect device = canvas.ClipRect();
     TLabelMeasures measures;
-    // The labels of unselected pieces are left out where they would overlap one drawn before; those of
-    // the selected pieces are what a click picks, and are all drawn (over them).
-    const bool thinned = view.CoarseRule;
-    TLabelGrid grid(device);
+    // Every label is drawn, a later one over an earlier where they meet (the exit of a helix over its
+    // entry): the screen, printing and every export show the same labels.
     double textHeight = 0;
     QString text;
     bool haveText = false;
-    // The character height follows the joint's gauge, and the least room a label keeps the character
-    // height: both are worked out again only where they change, which on most plans is never.
+    // The character height follows the joint's gauge: worked out again only where it changes, which on
+    // most plans is never.
     double fontGauge = std::numeric_limits<double>::quiet_NaN();
     int32_t fontHeight = -1;
-    TLabelRoom room;
-    bool haveRoom = false;
     // The visibility of the last owner's layer: the joints of a piece come one after another.
     const TRail *visibleOwner = nullptr;
     const auto drawLabel = [&](const TJunctionPoint &j, bool selected) {
@@ -655,33 +559,12 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
                 return;
             visibleOwner = j.Owner;
         }
-        const double qx = (view.OffsetX + j.X) * view.Zoom;
-        const double qy = (view.OffsetY + j.Y) * view.Zoom;
-        // The quick test first: a label whose centre lies in one drawn before overlaps it.
-        if (!selected && thinned && grid.Covers(qx, qy))
-            return;
         const double gauge = j.Owner->JointMetrics(j).Gauge;
         if (!(gauge == fontGauge)) {
             fontHeight = HeightLabelFont(j, view);
             fontGauge = gauge;
         }
         canvas.Font.Height = fontHeight;
-        // Then the least box any label at this character height keeps, against those drawn before: where
-        // it meets one, the label's own box would too. Its edges are rounded inward, so that it never
-        // reaches beyond the label's box; this leaves out exactly what placing the label would, before
-        // its text is written and measured.
-        if (!selected && thinned && std::abs(qx) < 1e9 && std::abs(qy) < 1e9) {
-            if (!haveRoom || room.FontHeight != fontHeight) {
-                room = LeastLabelRoom(canvas, measures);
-                haveRoom = true;
-            }
-            const TRect least{int32_t(std::ceil(qx - room.HalfWidth)) - 1,
-                              int32_t(std::ceil(qy - room.HalfHeight)) - 1,
-                              int32_t(std::floor(qx + room.HalfWidth)) + 1,
-                              int32_t(std::floor(qy + room.HalfHeight)) + 1};
-            if (grid.Overlaps(least))
-                return;
-        }
         const double sx = double(screenX(j.X));
         const double sy = double(screenY(j.Y));
         // Far outside: no label of a few characters reaches that far (each narrower than 2 em).
@@ -697,18 +580,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
             haveText = true;
         }
         const TSize size = measures.Measure(canvas, text);
-        // The box as drawn and a pixel round it for its pen. A label is placed before the clip rectangle
-        // is tested, so that one just outside it leaves out the same labels as in a picture drawn whole.
-        // A box too small to carry its text is a mark only: it keeps the room of a small written
-        // label free round it, so that the marks do not crowd into a grey band.
-        if (!selected && thinned) {
-            const bool written = std::abs(canvas.Font.Height) > 4;
-            const double halfW = std::max(size.cx / 2.0 + 3, written ? 0.0 : MarkLabelRoom / 2);
-            const double halfH = std::max(size.cy / 2.25, written ? 0.0 : MarkLabelRoom / 4);
-            if (!grid.Place(TRect{DRound(sx - halfW) - 1, DRound(sy - halfH) - 1, DRound(sx + halfW) + 1,
-                                  DRound(sy + halfH) + 1}))
-                return;
-        }
+        // The box as drawn and a few pixels round it for its pen and its text.
         if (clipped) {
             const double halfW = size.cx / 2.0 + 3 + LabelMargin;
             const double halfH = size.cy / 2.0 + LabelMargin;
@@ -725,7 +597,7 @@ void TRailway::DrawJointHeights(const TDrawContext &dc, const TPlanDrawState &st
     canvas.Pen.Color = clSilver;
     canvas.Font.Color = clBlack;
     for (size_t i = 0; i < count; ++i) {
-        // The pieces lie apart in memory and most joints are left out at once: the pieces a few slots
+        // The pieces lie apart in memory and a joint takes little work: the pieces a few slots
         // on and their joints are fetched while this one is worked on, so that the pass is not a string
         // of waits for memory.
         if (i + 2 * LabelFetchAhead < count)

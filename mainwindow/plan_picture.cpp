@@ -2,10 +2,12 @@
 #include "mainwindow/plan_picture.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include <QPainter>
 
+#include "figures/figure.h"
 #include "layout/piece_draw_box.h"
 #include "layout/railway.h"
 #include "mainwindow/plan_paint.h"
@@ -36,6 +38,30 @@ TRect PieceArea(const TRail &piece, const TPlanView &view)
                  pixel((right + view.OffsetX) * view.Zoom + 5), pixel((bottom + view.OffsetY) * view.Zoom + 5)};
 }
 
+// The screen rectangle a figure draws into (its bounds and a few pixels for pens and rounding); empty
+// when it has no finite bounds.
+TRect FigureArea(const TFigure &figure, const TPlanView &view)
+{
+    double left = 0, top = 0, right = 0, bottom = 0;
+    figure.GetBounds(left, top, right, bottom);
+    if (!std::isfinite(left + top + right + bottom))
+        return TRect{0, 0, 0, 0};
+    const auto pixel = [](double v) { return int32_t(std::clamp(v, -1.0e6, 1.0e6)); };
+    return TRect{pixel((left + view.OffsetX) * view.Zoom - 6), pixel((top + view.OffsetY) * view.Zoom - 6),
+                 pixel((right + view.OffsetX) * view.Zoom + 7), pixel((bottom + view.OffsetY) * view.Zoom + 7)};
+}
+
+// The rectangle round both; an empty one adds nothing.
+TRect Joined(const TRect &a, const TRect &b)
+{
+    if (a.Right <= a.Left || a.Bottom <= a.Top)
+        return b;
+    if (b.Right <= b.Left || b.Bottom <= b.Top)
+        return a;
+    return TRect{std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+                 std::max(a.Bottom, b.Bottom)};
+}
+
 // A plan without pieces and figures whose background picture is not shown has nothing a kept picture
 // would save drawing: its settled part is a white area with the grid and the baseboard's outline, drawn
 // faster than a picture of the view's size is copied, and such a picture would be held for nothing (an
@@ -62,7 +88,7 @@ void PaintLayer(QPainter &painter, QSize size, const TPlanView &view, const TRai
 
 } // namespace PlanPictureImpl
 
-void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
+void TCachedPlanPicture::KeepRoutes(const TRailway &plan, const TPlanView &view)
 {
     Pieces.resize(size_t(plan.RailCount()));
     Routes.resize(size_t(plan.RailCount()));
@@ -73,16 +99,27 @@ void TCachedPlanPicture::KeepRoutes(const TRailway &plan)
         Routes[size_t(i)] = piece.ActiveRoute;
         Selected[size_t(i)] = piece.Selected;
     }
+    Figures.resize(size_t(plan.FigureCount()));
+    FigureSelected.resize(size_t(plan.FigureCount()));
+    FigureAreas.resize(size_t(plan.FigureCount()));
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &figure = plan.ReadFigure(i);
+        Figures[size_t(i)] = &figure;
+        FigureSelected[size_t(i)] = figure.Selected;
+        FigureAreas[size_t(i)] = figure.Selected ? PlanPictureImpl::FigureArea(figure, view) : TRect{};
+    }
 }
 
 // Draws the settled layer again inside the area of every piece whose route or selection changed (a
-// selected piece is drawn over the settled picture, not in it), so that the picture
-// is the one a whole drawing would give. @return false when the pieces are not the ones drawn (the plan
-// changed without an invalidation) or too many changed: the caller draws everything
+// selected piece is drawn over the settled picture, not in it) and inside the areas a selected figure
+// left and took (it is drawn in the settled picture), so that the picture is the one a whole drawing
+// would give. Between invalidations only the selection moves: an unselected figure stays as drawn.
+// @return false when the pieces or figures are not the ones drawn (the plan changed without an
+// invalidation) or too many changed: the caller draws everything
 bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailway &plan,
                                              const TPlanPaintState &state)
 {
-    if (size_t(plan.RailCount()) != Pieces.size())
+    if (size_t(plan.RailCount()) != Pieces.size() || size_t(plan.FigureCount()) != Figures.size())
         return false;
     std::vector<TRect> areas;
     for (int32_t i = 0; i < plan.RailCount(); ++i) {
@@ -96,6 +133,23 @@ bool TCachedPlanPicture::RedrawChangedRoutes(const TPlanView &view, const TRailw
         areas.push_back(PlanPictureImpl::PieceArea(piece, view));
         Routes[size_t(i)] = piece.ActiveRoute;
         Selected[size_t(i)] = piece.Selected;
+    }
+    for (int32_t i = 0; i < plan.FigureCount(); ++i) {
+        const TFigure &figure = plan.ReadFigure(i);
+        if (&figure != Figures[size_t(i)])
+            return false;
+        const bool wasSelected = FigureSelected[size_t(i)];
+        if (!figure.Selected && !wasSelected)
+            continue;
+        const TRect now = PlanPictureImpl::FigureArea(figure, view);
+        if (figure.Selected && wasSelected && now == FigureAreas[size_t(i)])
+            continue;
+        if (areas.size() == PlanPictureImpl::MostRouteRedraws)
+            return false;
+        // Drawn again where it was and where it is.
+        areas.push_back(PlanPictureImpl::Joined(wasSelected ? FigureAreas[size_t(i)] : now, now));
+        FigureSelected[size_t(i)] = figure.Selected;
+        FigureAreas[size_t(i)] = figure.Selected ? now : TRect{};
     }
     TPlanPaintState part = state;
     part.Draw.Layer = TPlanDrawLayer::Settled;
@@ -127,7 +181,7 @@ bool TCachedPlanPicture::Settle(QSize size, const TPlanView &view, const TRailwa
         KeyTrainMode = state.Draw.TrainMode;
         KeyPowerOn = state.Draw.PowerOn;
         Valid = true;
-        KeepRoutes(plan);
+        KeepRoutes(plan, view);
     }
     return fresh;
 }

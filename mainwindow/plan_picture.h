@@ -12,6 +12,7 @@ class QPainter;
 
 #include "foundation/plan_view.h"
 
+class TFigure;
 class TRail;
 class TRailway;
 struct TPlanPaintState;
@@ -19,7 +20,9 @@ struct TPlanPaintState;
 /** The settled picture of one view and size, drawn again when the view, the size, the plan, its drawing
  *  flags or the train-running mode and its power changed.
  *  A piece whose route changed since (a turnout thrown, a turntable turned while the trains run) or whose
- *  selection changed is drawn again over it in its own area only. */
+ *  selection changed is drawn again over it in its own area only. A selected figure lies in the settled
+ *  picture in its place among the others (and again on top of the plan): when it moves with the dragged
+ *  selection, the areas it left and took are drawn again. */
 class TCachedPlanPicture {
 public:
     /** Forgets the settled picture: the plan changed beyond the dragged selection. */
@@ -47,9 +50,12 @@ private:
     std::vector<const TRail *> Pieces; // the pieces as the settled picture drew them, in plan order
     std::vector<int32_t> Routes;       // and their routes then
     std::vector<uint8_t> Selected;     // and whether they were selected (left out of the picture) then
+    std::vector<const TFigure *> Figures; // the figures as the settled picture drew them, in plan order
+    std::vector<uint8_t> FigureSelected;  // and whether they were selected then
+    std::vector<TRect> FigureAreas;       // and the screen area of each selected one then (pixels)
 
     /** Draws the settled picture anew at `size` when it is stale. @return whether it was drawn anew */
     bool Settle(QSize size, const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
-    void KeepRoutes(const TRailway &plan);
+    void KeepRoutes(const TRailway &plan, const TPlanView &view);
     bool RedrawChangedRoutes(const TPlanView &view, const TRailway &plan, const TPlanPaintState &state);
 };

@@ -1,10 +1,8 @@
-// The joint height labels of a plan seen from far: an unselected piece's label is left out exactly where
-// the box it keeps would meet one kept by a label drawn before it, whatever decides that early; the
-// selected pieces' labels are all drawn.
-#include <algorithm>
+// The joint height labels of a plan seen from far and near: every label is drawn, in plan order, the
+// unselected pieces' first and the selected ones' over them, and the coarse rule of a raster picture
+// changes none of them.
 #include <cmath>
 
-#include "foundation/numbers.h"
 #include "layout/plan_draw_state.h"
 #include "platform/recording_canvas.h"
 #include "railway_fixture.h"
@@ -27,11 +25,6 @@ struct TDrawnLabel {
 bool SameBox(const TRect &a, const TRect &b)
 {
     return a.Left == b.Left && a.Top == b.Top && a.Right == b.Right && a.Bottom == b.Bottom;
-}
-
-bool Touch(const TRect &a, const TRect &b)
-{
-    return a.Left <= b.Right && b.Left <= a.Right && a.Top <= b.Bottom && b.Top <= a.Bottom;
 }
 
 std::vector<TDrawnLabel> DrawnLabels(const TRailway &plan, const TPlanView &view)
@@ -95,7 +88,7 @@ protected:
     }
 };
 
-TEST_F(THeightLabelsTest, ThinnedLabelsAreThoseThatKeepTheirRoomInPlanOrder)
+TEST_F(THeightLabelsTest, EveryLabelIsDrawnInPlanOrderWithOrWithoutTheCoarseRule)
 {
     const struct Case {
         double Zoom;
@@ -118,47 +111,33 @@ TEST_F(THeightLabelsTest, ThinnedLabelsAreThoseThatKeepTheirRoomInPlanOrder)
         view.CoarseRule = false;
         const std::vector<TDrawnLabel> all = DrawnLabels(*Plan, view);
         view.CoarseRule = true;
-        const std::vector<TDrawnLabel> thinned = DrawnLabels(*Plan, view);
+        const std::vector<TDrawnLabel> coarse = DrawnLabels(*Plan, view);
 
+        // The unselected pieces' labels in plan order, each centred on its joint; then the selected
+        // piece's, red.
         const std::vector<std::pair<double, double>> centres = LabelCentres(view);
-        std::vector<TDrawnLabel> grey, red;
-        for (const TDrawnLabel &label : all)
-            (label.Red ? red : grey).push_back(label);
-        ASSERT_EQ(grey.size(), centres.size()) << "without the rule every label is drawn";
-        EXPECT_EQ(red.size(), Plan->ReadRail(SelectedPiece).Joints.size());
-
-        // The room a label keeps: its box and a pixel round it for the pen; a label too small for its
-        // text keeps 20 pixels to each side of its centre and 10 above and below at least.
+        ASSERT_EQ(all.size(), centres.size() + Plan->ReadRail(SelectedPiece).Joints.size());
         bool marks = false, written = false;
-        std::vector<TRect> kept;
-        std::vector<TDrawnLabel> expected;
-        for (size_t k = 0; k < grey.size(); ++k) {
-            const TDrawnLabel &label = grey[k];
+        for (size_t k = 0; k < all.size(); ++k) {
+            SCOPED_TRACE(k);
+            const TDrawnLabel &label = all[k];
+            (label.Written ? written : marks) = true;
+            EXPECT_EQ(label.Red, k >= centres.size());
+            if (k >= centres.size())
+                continue;
             const auto [sx, sy] = centres[k];
-            TRect room = label.Box;
-            if (!label.Written) {
-                marks = true;
-                room = TRect{std::min(room.Left, DRound(sx - 20)), std::min(room.Top, DRound(sy - 10)),
-                             std::max(room.Right, DRound(sx + 20)), std::max(room.Bottom, DRound(sy + 10))};
-            } else {
-                written = true;
-            }
-            room = TRect{room.Left - 1, room.Top - 1, room.Right + 1, room.Bottom + 1};
-            if (std::none_of(kept.begin(), kept.end(), [&](const TRect &other) { return Touch(room, other); })) {
-                kept.push_back(room);
-                expected.push_back(label);
-            }
+            EXPECT_LE(std::abs((label.Box.Left + label.Box.Right) / 2.0 - sx), 1.5);
+            EXPECT_LE(std::abs((label.Box.Top + label.Box.Bottom) / 2.0 - sy), 1.5);
         }
         EXPECT_EQ(marks, c.Marks);
         EXPECT_EQ(written, c.Written);
-        expected.insert(expected.end(), red.begin(), red.end());
-        EXPECT_LT(expected.size(), all.size()) << "the labels crowd at this zoom";
 
-        ASSERT_EQ(thinned.size(), expected.size());
-        for (size_t k = 0; k < expected.size(); ++k) {
+        ASSERT_EQ(coarse.size(), all.size()) << "the coarse rule leaves out no label";
+        for (size_t k = 0; k < all.size(); ++k) {
             SCOPED_TRACE(k);
-            EXPECT_TRUE(SameBox(thinned[k].Box, expected[k].Box));
-            EXPECT_EQ(thinned[k].Red, expected[k].Red);
+            EXPECT_TRUE(SameBox(coarse[k].Box, all[k].Box));
+            EXPECT_EQ(coarse[k].Red, all[k].Red);
+            EXPECT_EQ(coarse[k].Written, all[k].Written);
         }
     }
 }

@@ -223,6 +223,60 @@ TEST_F(TLibraryDropSessionTest, AStraightFloatsWithTheMouseAndStaysAsOneUndoStep
     EXPECT_NEAR(plan.ReadRail(0).Joints[0].X, PlanPoint(first).X + moved.X, 1e-3);
 }
 
+// A drop is one undo step and changes the plan whether the pointer moved once more before the release
+// or not: Undo is offered, File > New asks to save, and one Undo takes the dropped thing away.
+TEST_F(TLibraryDropSessionTest, ADropIsOneUndoStepWithOrWithoutALastMove)
+{
+    const struct {
+        const char *What;
+        const char *Library;
+        const char *Item;
+        bool Figure;   // the drop becomes a figure, else a piece
+        bool LastMove; // one more move between the drop and the release
+    } cases[] = {
+        {"an object, released where it was dropped", "kavro_objects.lib", "Tank", true, false},
+        {"an object, moved once more", "kavro_objects.lib", "Tank", true, true},
+        {"a track part, released where it was dropped", "kavro_h0.lib", "Straight", false, false},
+        {"a track part, moved once more", "kavro_h0.lib", "Straight", false, true},
+    };
+    StartWith("kavro_h0.lib");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.What);
+        // The plan of the case before goes unsaved.
+        Box.DefaultAnswer = mrNo;
+        ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("New1")));
+        Choose(c.Library);
+        TRailway &plan = Main->Railway();
+        ASSERT_EQ(plan.RailCount() + plan.FigureCount(), 0);
+        QAction *undo = Main->Action(QStringLiteral("EditUndo"));
+        ASSERT_FALSE(undo->isEnabled());
+        const auto dropped = [&] { return c.Figure ? plan.FigureCount() : plan.RailCount(); };
+
+        StartDrag(Button(QString::fromLatin1(c.Item)));
+        MoveOnPlan(QPoint(400, 300));
+        ASSERT_EQ(dropped(), 1) << "the item lies under the pointer";
+        const QPoint release = c.LastMove ? QPoint(404, 302) : QPoint(400, 300);
+        if (c.LastMove)
+            MoveOnPlan(release);
+        ReleaseOnPlan(release);
+        ASSERT_FALSE(Main->PlanEditor().State.MoveMode);
+        EXPECT_EQ(dropped(), 1);
+        EXPECT_TRUE(undo->isEnabled()) << "the drop can be undone";
+
+        Box.Shown.clear();
+        Box.DefaultAnswer = mrCancel;
+        ChooseFromMenu(Main->Action(QStringLiteral("File1"))->menu(), Main->Action(QStringLiteral("New1")));
+        EXPECT_EQ(Box.Shown.size(), 1u) << "File > New empties the plan without asking";
+        EXPECT_EQ(Box.LastMessage(), Translate(QStringLiteral("$wSaveChanges")));
+        if (dropped() != 1)
+            continue; // emptied: the next case starts from the new plan
+
+        ChooseFromMenu(Main->Action(QStringLiteral("Edit1"))->menu(), undo);
+        EXPECT_EQ(plan.RailCount() + plan.FigureCount(), 0) << "one Undo takes the dropped item away";
+        EXPECT_FALSE(undo->isEnabled());
+    }
+}
+
 // Esc while the part floats deletes it; the release that follows adds nothing. A release over the
 // palette, before the pointer reached the plan, drops nothing either.
 TEST_F(TLibraryDropSessionTest, EscWhileFloatingAndAReleaseBeforeThePlanLeaveThePlanAlone)

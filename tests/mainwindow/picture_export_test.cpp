@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QRegularExpression>
 #include <QSvgRenderer>
 #include <gtest/gtest.h>
 
@@ -12,6 +13,10 @@
 #include "layout/plan_edit.h"
 #include "figures/fig_rect.h"
 #include "mainwindow/picture_export.h"
+#include "mainwindow/plan_paint.h"
+#include "platform/recording_canvas.h"
+#include "track/curved_rail.h"
+#include "track/rail_draw_common.h"
 #include "tests/mainwindow/output_fixture.h"
 #include "tests/test_support.h"
 
@@ -272,6 +277,86 @@ TEST_F(TPictureExportTest, SvgShowsFiguresAndTheRampsDashedEdgeAsTheBitmapDoes)
     }
     EXPECT_GT(black, 60) << "the dots of the edge";
     EXPECT_GT(ramp, 60) << "the gaps of the edge";
+}
+
+// One turn of a helix from a straight's end, its joints' heights shown: where the exit comes back over
+// the entry three labels lie on each other. The plan view and the SVG drawing write the same labels, every
+// one in plan order, so that the exit's height, written last, is what the meeting point shows.
+TEST_F(TPictureExportTest, TheViewAndTheSvgWriteEveryHeightLabelTheExitsOverTheEntrys)
+{
+    TRailway helix;
+    helix.SetDrawFlags(helix.DrawFlags() | TDrawFlag::NoLabel);
+    helix.AddRail(FixtureStraight(0, 0, 0, 0));
+    TJunctionPoint from = helix.ReadRail(0).Joints.at(1);
+    for (int k = 0; k < 4; ++k) {
+        auto quarter = std::make_unique<TCurvedRail>(CurveName, QStringLiteral("2221"), FixtureMetrics(),
+                                                     At(from.X, from.Y, from.Direction), 300, 90, 0, false);
+        quarter->SetHeights({THeight{15.0 * k}, THeight{15.0 * (k + 1)}});
+        from = quarter->Joints.at(1);
+        helix.AddRail(std::move(quarter));
+    }
+    ASSERT_NEAR(from.X, 200, 1e-6);
+    ASSERT_NEAR(from.Y, 0, 1e-6);
+    TPlanDrawState heights;
+    heights.ShowTrackHeights = true;
+
+    // The labels a drawing wrote: each box's centre (pixels) with its text.
+    struct TLabel {
+        double X = 0, Y = 0;
+        QString Text;
+    };
+    const auto labelsOf = [](const TRecordingCanvas &canvas) {
+        std::vector<TLabel> labels;
+        for (const TCanvasCall &call : canvas.Calls()) {
+            if (call.Primitive == TCanvasPrimitive::RoundRect)
+                labels.push_back({(call.Rect.Left + call.Rect.Right) / 2.0, (call.Rect.Top + call.Rect.Bottom) / 2.0, {}});
+            else if (call.Primitive == TCanvasPrimitive::Text && !labels.empty())
+                labels.back().Text = call.Text;
+        }
+        return labels;
+    };
+
+    // The plan view, at zoom 1 (the labels are written), the helix in the middle.
+    TPlanView screen;
+    screen.Zoom = 1;
+    screen.OffsetX = 600;
+    screen.OffsetY = 700;
+    ASSERT_TRUE(screen.CoarseRule) << "the view's own rule";
+    TRecordingCanvas canvas(1600, 1400);
+    TPlanPaintState paint;
+    paint.Draw = heights;
+    PaintPlanView(canvas, screen, helix, paint, 1600, 1400);
+    const std::vector<TLabel> shown = labelsOf(canvas);
+    size_t joints = 0;
+    for (int32_t i = 0; i < helix.RailCount(); ++i)
+        joints += helix.ReadRail(i).Joints.size();
+    ASSERT_EQ(shown.size(), joints) << "every joint's label";
+    QStringList shownTexts;
+    std::vector<QString> atMeeting;
+    for (const TLabel &label : shown) {
+        shownTexts.append(label.Text);
+        if (std::abs(label.X - 800) <= 2 && std::abs(label.Y - 700) <= 2)
+            atMeeting.push_back(label.Text);
+    }
+    // The straight's end and the entry at height 0, then the exit one turn up: the plan's last joint.
+    ASSERT_EQ(atMeeting.size(), 3u);
+    EXPECT_EQ(atMeeting.front(), QStringLiteral("0"));
+    EXPECT_NE(atMeeting.back(), atMeeting.front());
+    EXPECT_EQ(atMeeting.back(), shownTexts.back()) << "the exit is written over the entry";
+
+    // The SVG drawing writes the same texts in the same order.
+    TExportRequest request;
+    request.FileName = KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/helix heights.svg");
+    request.Format = TPictureFormat::Svg;
+    request.Draw = heights;
+    const TExportResult result = ExportPlanPicture(helix, request);
+    ASSERT_TRUE(result.Ok) << result.Message.toStdString();
+    const QString svg = QString::fromUtf8(KavroTest::ReadFileBytes(request.FileName));
+    QStringList written;
+    const QRegularExpression text(QStringLiteral("<text[^>]*>([^<]*)</text>"));
+    for (auto match = text.globalMatch(svg); match.hasNext();)
+        written.append(match.next().captured(1).trimmed());
+    EXPECT_EQ(written, shownTexts);
 }
 
 TEST_F(TPictureExportTest, RefusedPictureLeavesTheEarlierFile)

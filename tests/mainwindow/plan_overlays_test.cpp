@@ -101,9 +101,8 @@ TEST_F(TPlanOverlaysTest, HeightLabelsShowEachVisibleJointInDisplayUnits)
     const Case cases[] = {
         {true, 1.0, {"12.5", "12.5", "25.4", "25.4"}, 4},
         {false, 1.0, {"0.49", "0.49", "1", "1"}, 4},
-        // Characters under five pixels: boxes only, and the unselected piece's two lie closer than the
-        // room such a box keeps free; the selected piece's are all drawn.
-        {true, 0.2, {}, 3},
+        // Characters under five pixels: boxes only, every one of them.
+        {true, 0.2, {}, 4},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.Millimetres << " " << c.Zoom);

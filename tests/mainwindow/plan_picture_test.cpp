@@ -518,74 +518,46 @@ TEST_F(TPlanPictureTest, ARunOfLinkedPiecesNarrowerThanAPixelIsOneLineInTheColou
     }
 }
 
-TEST_F(TPlanPictureTest, HeightLabelsThatWouldOverlapAreLeftOutSaveThoseOfTheSelectedPieces)
+TEST_F(TPlanPictureTest, EveryHeightLabelIsDrawnWithOrWithoutTheCoarseRule)
 {
     MakeFixturePlan(3, 3);
     for (int32_t i = 0; i < Plan->RailCount(); ++i)
         Plan->GetRail(i)->SetAllHeights(12.5 + 40.5 * (i % 3));
     Plan->SetRailSelected(2, true);
     const size_t selectedJoints = Plan->ReadRail(2).Joints.size();
-    size_t joints = 0;
-    for (int32_t i = 0; i < Plan->RailCount(); ++i)
-        joints += Plan->ReadRail(i).Joints.size();
     TPlanDrawState state;
     state.ShowTrackHeights = true;
     const QSize size(960, 540);
     const TPlanView fit = FitView(size.width(), size.height());
     // At the fitting zoom the labels are boxes only; at zoom 1 they are written.
     for (const double zoom : {fit.Zoom, 0.25, 1.0}) {
-        for (const bool rule : {true, false}) {
-            SCOPED_TRACE(testing::Message() << "zoom " << zoom << (rule ? " with" : " without") << " the rule");
-            TPlanView view = fit;
-            view.Zoom = zoom;
-            if (zoom == 1.0) {
-                const TJunctionPoint &middle = Plan->ReadRail(2).Joints.front();
-                view.OffsetX = int32_t(std::lround(size.width() / 2.0 - middle.X));
-                view.OffsetY = int32_t(std::lround(size.height() / 2.0 - middle.Y));
-            }
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        TPlanView view = fit;
+        view.Zoom = zoom;
+        if (zoom == 1.0) {
+            const TJunctionPoint &middle = Plan->ReadRail(2).Joints.front();
+            view.OffsetX = int32_t(std::lround(size.width() / 2.0 - middle.X));
+            view.OffsetY = int32_t(std::lround(size.height() / 2.0 - middle.Y));
+        }
+        // The labels each drawing writes: box, pen and text.
+        std::vector<QString> drawn[2];
+        for (const bool rule : {false, true}) {
             view.CoarseRule = rule;
             TRecordingCanvas canvas(size.width(), size.height());
             canvas.Brush.SetColor(clWhite);
             Plan->DrawJointHeights(TDrawContext{canvas, view, 0}, state);
-            std::vector<TRect> grey, red;
-            for (const TCanvasCall &call : canvas.CallsOf(TCanvasPrimitive::RoundRect))
-                (call.Pen.Color == clRed ? red : grey).push_back(call.Rect);
-            EXPECT_EQ(red.size(), selectedJoints) << "every label of the selected piece";
-            if (!rule) {
-                EXPECT_EQ(grey.size() + red.size(), joints);
-                continue;
+            size_t red = 0;
+            for (const TCanvasCall &call : canvas.Calls()) {
+                if (call.Primitive != TCanvasPrimitive::RoundRect && call.Primitive != TCanvasPrimitive::Text)
+                    continue;
+                red += call.Primitive == TCanvasPrimitive::RoundRect && call.Pen.Color == clRed;
+                drawn[rule].push_back(call.ToString());
             }
-            EXPECT_LT(grey.size() + red.size(), joints) << "linked joints' labels lie on each other";
-            const auto overlap = [](const TRect &a, const TRect &b) {
-                return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
-            };
-            for (size_t a = 0; a < grey.size(); ++a)
-                for (size_t b = a + 1; b < grey.size(); ++b)
-                    EXPECT_FALSE(overlap(grey[a], grey[b])) << a << " and " << b;
-            // Every joint in the picture lies at or beside a drawn label (at most the room it keeps away).
-            for (int32_t i = 0; i < Plan->RailCount(); ++i)
-                for (const TJunctionPoint &j : Plan->ReadRail(i).Joints) {
-                    const TPoint p = view.PlanToScreen(j.X, j.Y);
-                    // A turntable's closed track ends have no label.
-                    if (j.Neighbour == &Plan->ReadRail(i))
-                        continue;
-                    if (p.X < 0 || p.Y < 0 || p.X >= size.width() || p.Y >= size.height())
-                        continue;
-                    const bool labelled = std::any_of(grey.begin(), grey.end(), [&](const TRect &r) {
-                        // A label too small for its text keeps 40 × 20 pixels free round it; a written
-                        // one its own box. Both and the pens' pixels.
-                        const int32_t w = std::max(r.Right - r.Left, 40) + 3;
-                        const int32_t h = std::max(r.Bottom - r.Top, 20) + 3;
-                        return p.X >= r.Left - w && p.X <= r.Right + w && p.Y >= r.Top - h && p.Y <= r.Bottom + h;
-                    }) || Plan->ReadRail(i).Selected;
-                    EXPECT_TRUE(labelled) << "piece " << i << " at " << p.X << ", " << p.Y;
-                }
-            // Where the labels are written, each drawn box carries its text.
-            const auto texts = canvas.CallsOf(TCanvasPrimitive::Text);
-            if (zoom == 1.0) {
-                EXPECT_EQ(texts.size(), grey.size() + red.size());
-            }
+            EXPECT_EQ(red, selectedJoints) << "every label of the selected piece";
         }
+        ASSERT_EQ(drawn[true].size(), drawn[false].size()) << "the coarse rule leaves out no label";
+        for (size_t k = 0; k < drawn[false].size(); ++k)
+            EXPECT_EQ(drawn[true][k], drawn[false][k]) << k;
     }
 }
 

@@ -2,15 +2,23 @@
 // shows a dragged selection where the mouse took it (never a copy left behind), is drawn anew once the
 // drag ends, after undo and after a wheel turn, and always equals a picture drawn from nothing; the
 // scroll bars reach over the plan as it stands after an edit.
+#include <functional>
+
 #include <QAction>
 #include <QApplication>
 #include <QImage>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QToolButton>
 #include <QWheelEvent>
 
 #include "session_fixture.h"
+#include "figures/fig_rect.h"
 #include "foundation/settings_rec.h"
+#include "layout/library_model.h"
+#include "layout/plan_edit.h"
+#include "layout/track_libraries.h"
+#include "layout/ui/library_panel.h"
 #include "layout/railway.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
@@ -161,6 +169,81 @@ TEST_F(TPlanViewDragTest, ADraggedSelectionShowsWhereItIsAndThePictureFollowsDro
         TurnWheel(View, home, -120);
         EXPECT_GT(InkAround(Shown(View), PixelOf(300, 0)), 0);
         ExpectSameAsDrawnAnew("after a wheel turn");
+    }
+}
+
+// A figure dragged with Ctrl shows once, where the mouse took it: nothing stays at its old place while
+// the button is held, and the view equals a picture drawn from nothing at every step.
+TEST_F(TPlanViewDragTest, AFigureDraggedWithCtrlShowsOnceWhereItIs)
+{
+    const struct {
+        const char *Name;
+        std::function<int32_t(TRailway &)> Place; // puts the figure in the middle of the view, selected
+    } cases[] = {
+        {"a house of the objects library, placed with its button",
+         [this](TRailway &plan) {
+             SelectShippedLibrary(QStringLiteral("kavro_objects.lib"));
+             const TLibraryModel &model = TrackLibraries();
+             for (QToolButton *button : Main->LibraryPanel()->PaletteButtons()) {
+                 const int tag = button->property("Tag").toInt();
+                 if (tag >= 0 && !model.LibraryParts.empty() && tag < model.LibraryParts.front()->AccessoryGroupCount() &&
+                     model.LibraryParts.front()->GetAccessoryGroup(tag).front().Name == QLatin1String("House"))
+                     button->click();
+             }
+             QApplication::processEvents();
+             return plan.SingleSelectedFigureIndex();
+         }},
+        {"a rectangle, selected with a click",
+         [this](TRailway &plan) {
+             TPlanEdit edit(plan);
+             const int32_t index =
+                 plan.AddFigure(std::make_unique<TFigRect>(300, 75, 0, clRed, 0, 100, 80, 10), true);
+             edit.Touch(TPlanPart::Figures);
+             edit.Commit(QStringLiteral("New figure"));
+             const TCoord centre = plan.ReadFigure(index).GetCenter();
+             Click(View, PixelOf(centre.X + 23, centre.Y + 11));
+             return plan.SingleSelectedFigureIndex();
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.Name);
+        TRailway &plan = Main->Railway();
+        const int32_t figure = c.Place(plan);
+        ASSERT_GE(figure, 0) << "the figure is placed and selected";
+        const TCoord centre = plan.ReadFigure(figure).GetCenter();
+        const QPoint home = PixelOf(centre.X, centre.Y);
+        ASSERT_GT(InkAround(Shown(View), home), 0) << "the figure shows before the drag";
+
+        const QPoint grip = PixelOf(centre.X + 23, centre.Y + 11);
+        const QPoint move(int(std::lround(200 * Main->View().Zoom)), 0);
+        SendMouse(View, QEvent::MouseButtonPress, grip, Qt::LeftButton, Qt::ControlModifier);
+        for (int step = 1; step <= 3; ++step)
+            SendMouse(View, QEvent::MouseMove, grip + move * step / 3, Qt::LeftButton, Qt::ControlModifier);
+        ASSERT_NEAR(plan.ReadFigure(figure).GetCenter().X, centre.X + 200, 1) << "Ctrl drags the figure";
+        const QImage picture = Shown(View);
+        EXPECT_EQ(InkAround(picture, home), 0) << "a copy is left where the drag started";
+        EXPECT_GT(InkAround(picture, home + move), 0) << "the dragged figure does not show";
+        ExpectSameAsDrawnAnew("while dragging");
+        // And on from the picture drawn anew: the step's old place is drawn again too.
+        const QPoint down(0, int(std::lround(150 * Main->View().Zoom)));
+        SendMouse(View, QEvent::MouseMove, grip + move + down, Qt::LeftButton, Qt::ControlModifier);
+        EXPECT_EQ(InkAround(Shown(View), home + move), 0) << "a copy is left where the last step started";
+        EXPECT_GT(InkAround(Shown(View), home + move + down), 0);
+        ExpectSameAsDrawnAnew("after one more step");
+        SendMouse(View, QEvent::MouseMove, grip + move, Qt::LeftButton, Qt::ControlModifier);
+
+        SendMouse(View, QEvent::MouseButtonRelease, grip + move, Qt::NoButton, Qt::ControlModifier);
+        EXPECT_EQ(InkAround(Shown(View), home), 0);
+        ExpectSameAsDrawnAnew("after the drop");
+        Main->Action(QStringLiteral("EditUndo"))->trigger();
+        QApplication::processEvents();
+        EXPECT_GT(InkAround(Shown(View), home), 0) << "undo shows the figure back home";
+        EXPECT_EQ(InkAround(Shown(View), home + move), 0);
+        ExpectSameAsDrawnAnew("after undo");
+        // The next figure starts from a plan without this one.
+        Main->Action(QStringLiteral("EditUndo"))->trigger();
+        QApplication::processEvents();
+        ASSERT_EQ(plan.FigureCount(), 0);
     }
 }
 
