@@ -83,15 +83,6 @@ void TForm_ParallelSP::showEvent(QShowEvent *event)
     E_Dist_dntr_->setFocus();
 }
 
-void TForm_ParallelSP::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        B_Close_dntr_->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 // The distance takes digits, Backspace and one decimal separator; a minus sign cannot be typed.
 bool TForm_ParallelSP::eventFilter(QObject *watched, QEvent *event)
 {
@@ -132,8 +123,10 @@ void TForm_ParallelSP::B_Place_dntr_Click()
 
 void TForm_ParallelSP::B_Close_dntr_Click()
 {
-    if (E_Dist_dntr_->text().isEmpty())
-        reject();
-    else
-        accept();
+    done(E_Dist_dntr_->text().isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void TForm_ParallelSP::reject()
+{
+    B_Close_dntr_Click();
 }
