@@ -5,6 +5,7 @@
  *  stored and saved, what the dialog leaves shown and the window that is active after are the same, and what
  *  the button does is what the dialog promises. */
 #include <functional>
+#include <iostream>
 #include <memory>
 
 #include <QAbstractButton>
@@ -25,8 +26,10 @@
 #include <QToolButton>
 
 #include "figures/fig_rect.h"
+#include "foundation/message_box.h"
 #include "foundation/run_mode.h"
 #include "foundation/settings_rec.h"
+#include "foundation/ui/message_form.h"
 #include "foundation/ui/settings_window.h"
 #include "layout/library_model.h"
 #include "layout/plan_writer.h"
@@ -50,7 +53,9 @@
 #include "tests/layout/railway_fixture.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
 #include "tests/mainwindow/session_fixture.h"
+#include "tests/test_support.h"
 #include "track/rail_accessory.h"
+#include "viewer3d/ui/viewer_window.h"
 
 namespace DialogCloseRoadsTest {
 
@@ -134,6 +139,8 @@ public:
         QFile::remove(HeaderFooterFileName());
         BuildSettingsFileNames();
         QFile::remove(SettingsFileName);
+        // Boxes are answered by the script unless a row shows them.
+        SetMessageBoxHandler(&Box);
         Main = &StartProgram(QSize(1200, 800), DefaultStartupWindows());
         ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 10000)) << "the main window never became active";
         Settings.UnitsMm = true;
@@ -217,7 +224,8 @@ struct TRow {
     const char *Through = nullptr;
     std::function<void(T &, QWidget &)> Onward = {};
     const char *ThroughButton = nullptr;
-    bool CloseBox = true; ///< the window has a title bar (a pop-up has none)
+    bool CloseBox = true;     ///< the window has a title bar (a pop-up has none)
+    bool NeedsOpenGl = false; ///< the window draws with OpenGL
 };
 
 /** Opens a dialog by a menu item, which must be enabled. */
@@ -239,6 +247,12 @@ QWidget *WindowNamed(const char *name)
         if (top->objectName() == QLatin1String(name))
             return top;
     return nullptr;
+}
+
+/** Whether the window is the one of that name, or of that class for a window without a name. */
+bool Named(const QWidget &window, const char *name)
+{
+    return window.objectName() == QLatin1String(name) || QLatin1String(window.metaObject()->className()) == name;
 }
 
 /** The dialog the user answers now: a pop-up over the modal dialog, or the modal dialog. */
@@ -282,14 +296,14 @@ std::pair<QStringList, QStringList> RunRow(T &t, const TRow &row, TRoad road)
         QWidget *dialog = AnsweredDialog();
         if (!dialog || !dialog->isVisible())
             return;
-        if (row.Through && !onward && dialog->objectName() == QLatin1String(row.Through)) {
+        if (row.Through && !onward && Named(*dialog, row.Through)) {
             // The row's dialog opens from this one, whose own loop runs while the row's dialog is answered.
             onward = true;
             through = dialog;
             QTimer::singleShot(0, dialog, [&t, &row, dialog] { row.Onward(t, *dialog); });
             return;
         }
-        if (dialog->objectName() != QLatin1String(row.Dialog))
+        if (!Named(*dialog, row.Dialog))
             return;
         watch.stop();
         shown = true;
@@ -613,6 +627,42 @@ const TRow Rows[] = {
              ASSERT_EQ(t.Plan().RailCount(), 1) << "the turnout stays";
              EXPECT_NE(Line(after, "undo step"), Line(before, "undo step"));
          }},
+    {.Name = "File > New with the plan changed, the question to save it",
+     .Prepare =
+         [](T &t) {
+             // A straight laid from the palette.
+             t.SelectShippedLibrary(QStringLiteral("kavro_h0.lib"));
+             QToolButton *straight = t.PaletteButton(*t.Main, QStringLiteral("Straight"));
+             ASSERT_NE(straight, nullptr);
+             LeftClickAt(straight, straight->rect().center());
+             ASSERT_EQ(t.Plan().RailCount(), 1);
+             // The box itself, as the program shows it.
+             InstallQtMessageBox();
+         },
+     .Open = Menu("New1"),
+     .Dialog = "TMessageFormEx",
+     .Button = "Cancel",
+     .Change = [](T &, QWidget &) {},
+     .Check =
+         [](T &t, const QStringList &before, const QStringList &after) {
+             PlanAsBefore(t, before, after);
+             EXPECT_EQ(t.Plan().RailCount(), 1) << "the plan was not kept";
+         }},
+    {.Name = "View > 3D view, zoomed in",
+     .Prepare = [](T &t) { t.StraightAndTwoRectangles(false); },
+     .Open = [](T &t) { QTest::mouseClick(t.Main->OwnControls().View3D, Qt::LeftButton); },
+     .Dialog = "Form_3DViewer",
+     .Button = "SB_Close_dntr_",
+     .Change =
+         [](T &, QWidget &w) {
+             auto &viewer = static_cast<TForm_3DViewer &>(w);
+             ASSERT_TRUE(QTest::qWaitFor([&] { return viewer.GLSceneViewer->isValid(); }, 30000));
+             auto *zoomIn = viewer.findChild<QAbstractButton *>(QStringLiteral("SB_ZoomIn_dntr_"));
+             ASSERT_NE(zoomIn, nullptr);
+             QTest::mouseClick(zoomIn, Qt::LeftButton);
+         },
+     .Check = PlanAsBefore,
+     .NeedsOpenGl = true},
 };
 
 TEST_F(TDialogCloseRoadsTest, TheButtonEscAndTheCloseBoxEndEachDialogAlike)
@@ -621,8 +671,13 @@ TEST_F(TDialogCloseRoadsTest, TheButtonEscAndTheCloseBoxEndEachDialogAlike)
         GTEST_SKIP() << missing.toStdString();
     if (qgetenv("KAVRO_WINDOW_MANAGER") != "openbox")
         GTEST_SKIP() << "the close button is the window manager's: run under scripts/with_window_manager.sh";
+    const bool openGl = KavroTest::OpenGlCoreAvailable();
     for (const TRow &row : Rows) {
         SCOPED_TRACE(row.Name);
+        if (row.NeedsOpenGl && !openGl) {
+            std::cout << "[  SKIPPED ] " << row.Name << ": no OpenGL 3.3 core context opens here\n";
+            continue;
+        }
         const auto [before, byButton] = RunRow(*this, row, TRoad::Button);
         if (HasFatalFailure())
             return;
