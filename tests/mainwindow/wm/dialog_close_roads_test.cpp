@@ -49,6 +49,7 @@
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/rotation_dialog.h"
 #include "mainwindow/ui/start_point_dialog.h"
+#include "simulation/ui/scale_dialog.h"
 #include "simulation/ui/vrs_dialog.h"
 #include "tests/layout/railway_fixture.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
@@ -647,6 +648,38 @@ const TRow Rows[] = {
          [](T &t, const QStringList &before, const QStringList &after) {
              PlanAsBefore(t, before, after);
              EXPECT_EQ(t.Plan().RailCount(), 1) << "the plan was not kept";
+         }},
+    {.Name = "Train running entered on tracks of two scales, the question which scale they take, the other chosen",
+     .Prepare =
+         [](T &t) {
+             Settings.HandleMixedScaleTracks = true;
+             t.Plan().AddRail(RailwayTest::Straight(0, 0, 0, 200));
+             std::unique_ptr<TRail> other = RailwayTest::Straight(200, 0, 0, 200);
+             TRailMetrics metrics = other->Metrics;
+             metrics.Scale = 45;
+             metrics.ScaleName = QStringLiteral("0e");
+             other->SetMetrics(metrics);
+             t.Plan().AddRail(std::move(other));
+             t.Plan().ReconnectAll(false);
+             t.Plan().PushUndo();
+             ASSERT_EQ(t.Plan().ReadRail(0).Joints[1].Neighbour, &t.Plan().ReadRail(1));
+         },
+     .Open = [](T &t) { t.EnterTrainRunning(*t.Main); },
+     .Dialog = "Form_EqualizeScales",
+     .Button = "B_Cancel_dntr_",
+     .Change =
+         [](T &, QWidget &w) {
+             auto &dialog = static_cast<TForm_EqualizeScales &>(w);
+             ASSERT_EQ(dialog.CB_NewScale_dntr_->count(), 2);
+             dialog.CB_NewScale_dntr_->setFocus();
+             QTest::keyClick(dialog.CB_NewScale_dntr_, Qt::Key_Down);
+             EXPECT_EQ(dialog.CB_NewScale_dntr_->currentIndex(), 1);
+         },
+     .Check =
+         [](T &t, const QStringList &, const QStringList &) {
+             ASSERT_EQ(t.Plan().RailCount(), 2);
+             EXPECT_EQ(t.Plan().ReadRail(0).Metrics.Scale, 87) << "a scale was changed";
+             EXPECT_EQ(t.Plan().ReadRail(1).Metrics.Scale, 45) << "a scale was changed";
          }},
     {.Name = "View > 3D view, zoomed in",
      .Prepare = [](T &t) { t.StraightAndTwoRectangles(false); },
