@@ -4,7 +4,6 @@
 #include <cmath>
 #include <optional>
 
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -210,11 +209,11 @@ void TForm_Helix::showEvent(QShowEvent *event)
     FormShow();
 }
 
-void TForm_Helix::closeEvent(QCloseEvent *event)
+void TForm_Helix::done(int result)
 {
     L_G_dntr_->setFont(font());
     L_HpT_dntr_->setFont(font());
-    QDialog::closeEvent(event);
+    QDialog::done(result);
 }
 
 const TRail *TForm_Helix::ChosenPart() const

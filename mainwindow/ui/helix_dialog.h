@@ -77,9 +77,12 @@ public:
     /** Paints the plan diagram of entry and exit. */
     void PreviewPaint(QPainter &painter);
 
+    /** Ends the dialog by every way out (Create, Cancel, Esc, the window's close button): the gradient and
+     *  height read-outs go back to the dialog's font. */
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
 
 private:
     /** Takes the captions that other windows and the main menu carry for the same things, so that they

@@ -199,9 +199,10 @@ TForm_Print::TForm_Print(QWidget *parent) : QDialog(parent)
     connect(E_Footer_dntr_, &QLineEdit::textEdited, this, [this] { HeaderFooterChange(true); });
     connect(SB_HeaderSettings_dntr_, &QToolButton::clicked, this, [this] { OpenFontPopup(true); });
     connect(SB_FooterSettings_dntr_, &QToolButton::clicked, this, [this] { OpenFontPopup(false); });
-    connect(B_OK, &QPushButton::clicked, this, [this] { Leave(QDialog::Accepted); });
-    connect(B_FullsizePreview, &QPushButton::clicked, this, [this] { Leave(FullsizePreviewResult); });
-    connect(B_Cancel, &QPushButton::clicked, this, [this] { Leave(QDialog::Rejected); });
+    connect(B_OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(B_FullsizePreview, &QPushButton::clicked, this, [this] { done(FullsizePreviewResult); });
+    // Cancel, Esc and the title bar's close button all reject, and every way out ends in done().
+    connect(B_Cancel, &QPushButton::clicked, this, &QDialog::reject);
     SetHeaderFooterDefaults();
 }
 
@@ -442,11 +443,12 @@ void TForm_Print::OpenFontPopup(bool header)
     B_Cancel->show();
 }
 
-void TForm_Print::Leave(int result)
+void TForm_Print::done(int result)
 {
+    // Printing, the full-size preview, and closing once something changed keep the header and footer.
     if (result != QDialog::Rejected || CancelTag == 1) {
         StoreHeaderFooterTexts();
         SaveHeaderFooterFile(HeaderFooterFileName(), HeaderFooter);
     }
-    done(result);
+    QDialog::done(result);
 }

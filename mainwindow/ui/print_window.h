@@ -108,6 +108,10 @@ public:
     QPushButton *B_FullsizePreview = nullptr;
     int CancelTag = 0; ///< 1 once the printer or the lines changed in this showing: Cancel reads "Close"
 
+    /** Ends the dialog by every way out (its buttons, Esc, the window's close button): print, the full-size
+     *  preview, and a close after a change store the header and footer and save them. */
+    void done(int result) override;
+
 protected:
     void showEvent(QShowEvent *event) override;
 
@@ -118,7 +122,6 @@ private:
     void Properties();
     void MarkChanged();
     void OpenFontPopup(bool header);
-    void Leave(int result);
     void ApplyFont(THeaderFooterLine &line);
 
     mutable std::unique_ptr<QPrinter> PrinterRef;

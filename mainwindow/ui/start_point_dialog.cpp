@@ -83,15 +83,6 @@ void TForm_ParallelSP::showEvent(QShowEvent *event)
     E_Dist_dntr_->setFocus();
 }
 
-void TForm_ParallelSP::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        B_Close_dntr_->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
-
 void TForm_ParallelSP::B_Place_dntr_Click()
 {
     const QString text = E_Dist_dntr_->text();
@@ -112,8 +103,10 @@ void TForm_ParallelSP::B_Place_dntr_Click()
 
 void TForm_ParallelSP::B_Close_dntr_Click()
 {
-    if (E_Dist_dntr_->text().isEmpty())
-        reject();
-    else
-        accept();
+    done(E_Dist_dntr_->text().isEmpty() ? QDialog::Rejected : QDialog::Accepted);
+}
+
+void TForm_ParallelSP::reject()
+{
+    B_Close_dntr_Click();
 }

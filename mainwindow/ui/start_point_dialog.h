@@ -39,9 +39,10 @@ public:
     void B_Place_dntr_Click();
     /** The close button: accepted with a distance typed, else cancelled. */
     void B_Close_dntr_Click();
+    /** Esc and the window's close button end the dialog as its close button does: a typed distance places
+     *  the point. */
+    void reject() override;
 
 protected:
     void showEvent(QShowEvent *event) override;
-    /** Esc clicks the close button, as the dialog's cancel button: a typed distance places the point. */
-    void keyPressEvent(QKeyEvent *event) override;
 };

@@ -202,10 +202,9 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
         plan.SetCurrentFreePointIndex(0);
         main.UpdateEditCommands();
         main.ShowFreePointInStatus();
-        const QString readOutBefore = main.StatusText(1);
         TForm_ParallelSP *dialog = main.InsertWiring()->ParallelSP();
         ASSERT_NE(dialog, nullptr);
-        // Types a distance and closes the dialog from its title bar, which places nothing and keeps the text.
+        // Types a distance and closes the dialog from its title bar, which places the point and keeps the text.
         QTimer::singleShot(0, dialog, [dialog] {
             QTest::keyClicks(dialog->E_Dist_dntr_, QStringLiteral("40"));
             dialog->close();
@@ -235,6 +234,7 @@ TEST_F(TSettingsSessionTest, AChangeOfUnitEmptiesTheParallelDistances)
         main.activateWindow();
         QApplication::processEvents();
         const bool mmBefore = Settings.UnitsMm;
+        const QString readOutBefore = main.StatusText(1);
 
         c.act(main);
         EXPECT_EQ(Settings.UnitsMm != mmBefore, c.unitChanges);

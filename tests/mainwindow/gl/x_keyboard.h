@@ -155,14 +155,16 @@ inline bool PressOnKeyboard(QWidget &window, QWidget *focus, QKeyCombination key
         }
         TKeyArrival arrival(window);
         const int pressed = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-        // The server has the key once xdotool ends; the grab sends it to this window.
+        // The server has the key once xdotool ends; the grab sends it to this window. A key that closes the
+        // window (Esc on a dialog) has arrived once it was pressed there: its release goes elsewhere.
+        const auto arrived = [&] { return arrival.Released || (arrival.Pressed && !window.isVisible()); };
         const QDeadlineTimer limit(5000);
-        while (pressed == 0 && !arrival.Released && !limit.hasExpired())
+        while (pressed == 0 && !arrived() && !limit.hasExpired())
             QTest::qWait(5);
         handle->setKeyboardGrabEnabled(false);
         if (pressed != 0)
             return false;
-        if (arrival.Released && arrival.ActiveWhenPressed) {
+        if (arrived() && arrival.ActiveWhenPressed) {
             QApplication::processEvents();
             return true;
         }
