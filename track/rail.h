@@ -349,7 +349,8 @@ public:
      *  answers with those of the part at its free joint matching the record (its own when none). */
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
     /** Returns the route the piece's definition line sets as it is read, before any route line: a
-     *  turntable's bridge lies at its start joint, every other piece takes its first route (0). */
+     *  turntable's bridge lies at its start joint; every other piece keeps the route it is made with, 0
+     *  here (a piece without routes keeps its −1 whatever it is given). */
     virtual int32_t DefinitionRoute() const;
 
     // ---- comparison ----

@@ -747,7 +747,8 @@ TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
         ASSERT_FALSE(picture.isNull());
         picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") +
                      name.captured(1) + QStringLiteral(".png"));
-        EXPECT_EQ(picture.size(), QSize(75, row.Height));
+        EXPECT_EQ(picture.width(), 75);
+        EXPECT_EQ(picture.height(), row.Height);
         QRect drawn;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)

@@ -33,8 +33,8 @@ protected:
 
     QComboBox *SizeBox() const { return Main->findChild<QComboBox *>(QStringLiteral("CB_FontSize")); }
     /** Clicks into the size box, replaces its text by `digits` typed one by one, and presses `enter` on the
-     *  X keyboard with the box holding the keys. */
-    void TypeSize(const QString &digits, QKeyCombination enter)
+     *  X keyboard with the box holding the keys; `typed` tells whether all of that was done. */
+    void TypeSize(const QString &digits, QKeyCombination enter, bool &typed)
     {
         QComboBox *box = SizeBox();
         ASSERT_NE(box, nullptr);
@@ -51,6 +51,7 @@ protected:
         QTest::keyClicks(box, digits);
         ASSERT_EQ(box->currentText(), digits);
         ASSERT_TRUE(XKeyboard::PressOnKeyboard(*Main, box, enter)) << "other programs on the display kept the keyboard";
+        typed = true;
     }
 };
 
@@ -78,8 +79,8 @@ TEST_F(TFontSizeKeysWmTest, ASizeTypedAndEnteredIsApplied)
         {"20, in the list, Return, the label box open", 20, true, Qt::Key_Return},
         {"9, in the list, keypad Enter, the label box open", 9, true, keypadEnter},
     };
-    for (const TRow &row : rows) {
-        SCOPED_TRACE(row.Name);
+    // A row's fatal failure ends that row only.
+    const auto run = [this](const TRow &row) {
         Program.reset();
         Main = &StartProgram(QSize(1280, 900));
         TRailway &plan = Main->Railway();
@@ -95,24 +96,28 @@ TEST_F(TFontSizeKeysWmTest, ASizeTypedAndEnteredIsApplied)
             ASSERT_NE(SizeBox(), nullptr);
             ASSERT_EQ(SizeBox()->currentText(), QStringLiteral("12"));
             const int32_t undoTop = plan.UndoTop();
-            TypeSize(size, row.Enter);
-            if (HasFatalFailure())
+            bool typed = false;
+            TypeSize(size, row.Enter, typed);
+            if (!typed)
                 return;
             const auto *label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(0));
             ASSERT_NE(label, nullptr);
             EXPECT_EQ(label->FontSize, row.Size);
-            EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "one undo step";
             EXPECT_TRUE(Main->PaintBox()->hasFocus()) << "the keys are back on the plan, not in " << FocusName();
             EXPECT_EQ(SizeBox()->currentText(), size);
+            ASSERT_EQ(plan.UndoTop(), undoTop + 1) << "one undo step";
             ASSERT_TRUE(plan.Undo());
-            EXPECT_EQ(dynamic_cast<const TFigText2D &>(plan.ReadFigure(0)).FontSize, 12) << "undone";
+            label = dynamic_cast<const TFigText2D *>(&plan.ReadFigure(0));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->FontSize, 12) << "undone";
         } else {
             TInplaceTextBox *box = OpenLabelBox(*Main);
             ASSERT_NE(box, nullptr) << "the label box is open and has the keys";
             QTest::keyClicks(box, QStringLiteral("Yard"));
             const int32_t undoTop = plan.UndoTop();
-            TypeSize(size, row.Enter);
-            if (HasFatalFailure())
+            bool typed = false;
+            TypeSize(size, row.Enter, typed);
+            if (!typed)
                 return;
             EXPECT_EQ(Main->PlanEditor().TextEditing().BoxFontSize, row.Size);
             ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 10000))
@@ -130,6 +135,10 @@ TEST_F(TFontSizeKeysWmTest, ASizeTypedAndEnteredIsApplied)
             EXPECT_EQ(label->FontSize, row.Size);
             EXPECT_EQ(plan.UndoTop(), undoTop + 1) << "one undo step";
         }
+    };
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        run(row);
     }
 }
 
