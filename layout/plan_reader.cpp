@@ -504,10 +504,11 @@ void TPlanTextReader::Line(QByteArrayView raw)
         return;
     }
     if (piece) {
-        // A plan's piece is set to the route its "AR" line says, and no line means route 0 (the writer
-        // leaves it out then): a turntable placed from another position would otherwise open with its
-        // bridge turned to that position. A copy carries the routes only while trains run.
-        if ((IsPlan() || Options.TrainRunningMode) && piece->ActiveRoute != 0)
+        // A piece takes the route its "AR" line says. Without the line it keeps the route its definition
+        // line set (a turntable's bridge lies at its start joint), but while trains run it takes route 0:
+        // the writer leaves the line out only where the route is both. A copy carries the routes only
+        // while trains run.
+        if (Options.TrainRunningMode && piece->ActiveRoute != 0)
             piece->SetRoute(0);
         FinishPiece(std::move(piece));
     }

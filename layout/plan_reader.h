@@ -34,8 +34,8 @@ struct TPlanReadOptions {
     TPlanReadMode Mode = TPlanReadMode::Plan;
     TDecimalSeparator Separator = TDecimalSeparator::Dot;
     bool TrainRunningMode = false;     ///< train-running mode is on: the trains list is kept, and a
-                                       ///< pasted piece without an "AR" line takes its first route, as
-                                       ///< a plan's pieces always do (the copy then carries the routes)
+                                       ///< piece without an "AR" line takes its first route (otherwise
+                                       ///< the route its definition line sets)
     bool KeepLayers = false;           ///< paste: figures keep the layers of their L# lines
     int32_t ActiveLayer = 0;           ///< paste: the layer pasted objects go to
     TLayers StartLayers;               ///< the layer list layer lines extend (empty: one layer)
@@ -116,8 +116,8 @@ QStringList PlanTextLines(const QByteArray &bytes);
  * caller to show. Then the plan is relinked without pair warnings and its first snapshot replaced. Only
  * a regular file within the size cap is read: a folder, a pipe or a device is refused before it is
  * opened, and a file that cannot be read is reported as 'Cannot open file "name". ' with the reason.
- * @param trainRunningMode train-running mode is on: the trains list is kept (the pieces' routes are read
- *        in and out of the mode)
+ * @param trainRunningMode train-running mode is on: the trains list is kept, and a piece without a route
+ *        line takes its first route (the pieces' route lines are read in and out of the mode)
  * @return the result of the last read
  */
 TPlanReadResult LoadPlanFromFile(TRailway &plan, const QString &fileName, bool trainRunningMode);

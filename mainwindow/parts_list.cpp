@@ -29,6 +29,7 @@ namespace PartsListImpl {
 
 constexpr int32_t PictureWidth = 75;
 constexpr int32_t AccessoryPictureHeight = 60;
+constexpr int32_t PictureLabelRows = 10; ///< rows a piece's preview keeps for its label, cut off here
 // Half the pixel height of a 7-point font at 96 pixels per inch (9 pixels).
 constexpr float AccessoryFontHalfHeight = 4.5f;
 const QString SymbolsScale = QStringLiteral("Symbols");
@@ -80,10 +81,10 @@ bool SamePart(const TRail &a, const TRail &b)
 QImage PiecePicture(const TRail &piece)
 {
     const bool symbols = piece.Metrics.ScaleName == SymbolsScale;
+    // The preview lays the piece out for a picture with a label under it; the list writes no label, so
+    // the bottom ten rows, kept for it, are cut off.
     const int32_t height = symbols ? 44 : 29;
-    // Drawn ten rows higher than kept: the preview leaves its bottom rows for a label this list does
-    // not write.
-    QImage picture(PictureWidth, height + 10, QImage::Format_RGB32);
+    QImage picture(PictureWidth, height, QImage::Format_RGB32);
     picture.fill(Qt::white);
     std::unique_ptr<TRail> copy = piece.CreateCopy();
     copy->SetBridgeTunnel(0);
@@ -108,7 +109,7 @@ QImage PiecePicture(const TRail &piece)
         curve->ChangeStartJoint(1);
     const double zoom = piece.Metrics.Scale > 0 ? piece.Metrics.Scale * PictureWidth / 32000.0 : 0.2;
     DrawPreview(*copy, picture, PalettePreviewDrawFlags(*copy), false, zoom);
-    return picture.copy(0, 0, PictureWidth, height);
+    return picture.copy(0, 0, PictureWidth, height - PictureLabelRows);
 }
 
 // The group as the library shows it: each record turned by its preview turn, sized by the preview size

@@ -119,6 +119,11 @@ void TTurntableRail::SetStartJoint(int32_t index)
     SetRoute(index);
 }
 
+int32_t TTurntableRail::DefinitionRoute() const
+{
+    return StartJoint;
+}
+
 void TTurntableRail::SetRoute(int32_t route)
 {
     if (route == ActiveRoute)

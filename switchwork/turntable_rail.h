@@ -90,6 +90,8 @@ public:
     /** 0 at the bridge position, 1 at its opposite, −1 where the bridge does not lie. */
     int32_t GetDirAtJP(int32_t joint) const override;                                 // 41
 
+    /** The start joint: the definition line's start joint turns the bridge there. */
+    int32_t DefinitionRoute() const override;
     bool SameAs(const TRail &other) const override;
     std::vector<TRail *> SubRails() const override;
     /** The accessories, the bridge (without sleepers) and the records on top; Draw adds the pit

@@ -664,6 +664,8 @@ bool TRail::IsPlainTrack() const { return false; }
 
 const TRailMetrics &TRail::JointMetrics(const TJunctionPoint &joint) const { return Metrics; }
 
+int32_t TRail::DefinitionRoute() const { return 0; }
+
 // ---- comparison -----------------------------------------------------------------------------
 
 namespace RailImpl {

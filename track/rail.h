@@ -348,6 +348,10 @@ public:
     /** Returns the metrics that hold at a joint record of this piece: the piece's own; a compound piece
      *  answers with those of the part at its free joint matching the record (its own when none). */
     virtual const TRailMetrics &JointMetrics(const TJunctionPoint &joint) const;
+    /** Returns the route the piece's definition line sets as it is read, before any route line: a
+     *  turntable's bridge lies at its start joint; every other piece keeps the route it is made with, 0
+     *  here (a piece without routes keeps its −1 whatever it is given). */
+    virtual int32_t DefinitionRoute() const;
 
     // ---- comparison ----
     /** Returns whether `other` is a piece of the same class that an undo snapshot cannot tell from this

@@ -610,7 +610,11 @@ void WritePieceAttributeLines(QByteArray &out, const TRail &piece, bool wholePla
     }
     // A plan keeps the routes its junctions are set to, in and out of the train-running mode; a copied
     // selection carries them only while trains run, and is laid anew with the first routes otherwise.
-    if ((wholePlan || trainRunningMode) && piece.ActiveRoute > 0) {
+    // Without the line a piece takes its first route while trains run and the route its definition line
+    // sets (a turntable's bridge at its start joint) in the editor: the first route is written where the
+    // definition line sets another. A piece without routes (−1) has no line.
+    if ((wholePlan || trainRunningMode) &&
+        (piece.ActiveRoute > 0 || (piece.ActiveRoute == 0 && piece.DefinitionRoute() != 0))) {
         out += "  ";
         WriteActiveRouteLine(out, piece);
         out += LineEnd;

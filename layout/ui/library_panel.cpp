@@ -530,8 +530,7 @@ void TLibraryPanel::BuildPalette()
     // The panel is hidden while the buttons are made, so the window is laid out once.
     ButtonPanel->hide();
     ClearPalette();
-    const int width = PaletteWidth();
-    ButtonData = BuildPartPalette(Model, width, Style);
+    const int width = MakePaletteButtons();
     int bottom = 0;
     GlyphTransparent.assign(ButtonData.size(), 0);
     for (size_t i = 0; i < ButtonData.size(); ++i) {
@@ -569,6 +568,31 @@ void TLibraryPanel::BuildPalette()
     ButtonPanel->setFixedSize(width, bottom);
     ButtonPanel->show();
     Scroller->verticalScrollBar()->setValue(0);
+}
+
+// Whether the scroll bar shows is known only once the buttons are made, and narrower buttons are lower:
+// they are made for the width the last palette had, and made again when the bar comes or goes with them.
+// Where narrower buttons fit and wider ones would not, the narrower stay.
+int TLibraryPanel::MakePaletteButtons()
+{
+    const QSize area = Scroller->maximumViewportSize();
+    const int full = area.width() > 20 ? area.width() : width();
+    const int bar = Scroller->verticalScrollBar()->sizeHint().width();
+    const auto make = [&](bool scrolled) {
+        const int width = scrolled ? std::max(1, full - bar) : full;
+        ButtonData = BuildPartPalette(Model, width, Style);
+        int bottom = 0;
+        for (const TPaletteButton &data : ButtonData)
+            bottom = std::max(bottom, data.Bounds.Bottom + (data.Kind == TPaletteButton::TKind::Unhide ? 2 : 0));
+        PaletteScrolled = scrolled;
+        return bottom > area.height();
+    };
+    const bool tall = make(PaletteScrolled);
+    if (!PaletteScrolled && tall)
+        make(true);
+    else if (PaletteScrolled && !tall && make(false))
+        make(true);
+    return PaletteScrolled ? std::max(1, full - bar) : full;
 }
 
 void TLibraryPanel::PaletteButtonClicked(int index)

@@ -150,11 +150,15 @@ private:
     std::vector<QToolButton *> Buttons;
     std::vector<QToolButton *> AllButtons; ///< the palette's and the figure tool bar's, children of ButtonPanel
     std::vector<TPaletteButton> ButtonData; ///< without their pictures: those live in the buttons' icons
+    bool PaletteScrolled = false;           ///< the last palette was built narrower for the scroll bar
     std::vector<QRgb> GlyphTransparent;     ///< each picture's transparent colour (its bottom-left pixel)
     std::vector<QToolButton *> FavButtons;
     int32_t FavTimerTag = -1;
 
     void BuildPalette();
+    /** Makes ButtonData for the visible width: the scroll area's, less its vertical scroll bar when the
+     *  buttons are taller than the area. @return the width the buttons were made for */
+    int MakePaletteButtons();
     void ClearPalette();
     void ShowUnhideMenu(QToolButton *button);
     void ApplyGlyph(QToolButton *button, const QImage &picture, bool used);

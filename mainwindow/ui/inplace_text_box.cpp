@@ -127,18 +127,15 @@ TTextToolbar::TTextToolbar(QWidget *parent) : QWidget(parent)
     FontSize->setMinimumContentsLength(3);
     layout->addWidget(FontName);
     layout->addWidget(FontSize);
+    // The box holds the keyboard and hands the keys to its edit; both are watched for Enter.
+    FontSize->installEventFilter(this);
     FontSize->lineEdit()->installEventFilter(this);
     connect(FontName, &QComboBox::textActivated, this, [this](const QString &name) {
         if (!Updating && !name.isEmpty())
             emit FontNameChosen(name);
     });
-    // Picked from the list or entered with Enter; typed digits alone wait.
-    connect(FontSize, &QComboBox::textActivated, this, [this](const QString &text) {
-        bool ok = false;
-        const int size = text.toInt(&ok);
-        if (!Updating && ok)
-            emit FontSizeChosen(size);
-    });
+    // Picked from the list; a typed size waits for Enter (the event filter), in the list or not.
+    connect(FontSize, &QComboBox::textActivated, this, [this](const QString &text) { ChooseFontSize(text); });
     hide();
 }
 
@@ -208,8 +205,25 @@ void TTextToolbar::Update(const TTextEditing &editing)
     FontName->view()->setMinimumWidth(qRound(FontName->width() * 1.4));
 }
 
+void TTextToolbar::ChooseFontSize(const QString &text)
+{
+    bool ok = false;
+    const int size = text.toInt(&ok);
+    if (!Updating && ok)
+        emit FontSizeChosen(size);
+}
+
 bool TTextToolbar::eventFilter(QObject *watched, QEvent *event)
 {
+    // Enter (either key) applies the number typed, whether the list holds it or not; the key goes no
+    // further, so the box does not take it as a choice from its list as well.
+    if ((watched == FontSize || watched == FontSize->lineEdit()) && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            ChooseFontSize(FontSize->lineEdit()->text());
+            return true;
+        }
+    }
     if (watched == FontSize->lineEdit() && event->type() == QEvent::FocusOut && !isHidden()) {
         // The list's current item matches, so the combo box does not take the text as a choice.
         Updating = true;

@@ -38,10 +38,10 @@ private:
 
 /**
  * The text tool bar (objectName "P_TextToolbar"): the font-name box "CB_FontName" (the installed families,
- * sorted) and the editable font-size box "CB_FontSize" (digits only, at most 3; a typed size waits for
- * Enter, a picked one applies at once). While the text box is open they set its font; otherwise they set
- * the font of the selected labels. The lists are filled when the bar is first shown, and again after a
- * language switch.
+ * sorted) and the editable font-size box "CB_FontSize" (digits only, at most 3; a typed size, in the list
+ * or not, waits for Enter, a picked one applies at once). While the text box is open they set its font;
+ * otherwise they set the font of the selected labels. The lists are filled when the bar is first shown, and
+ * again after a language switch.
  */
 class TTextToolbar : public QWidget {
     Q_OBJECT
@@ -62,7 +62,8 @@ signals:
     void FontSizeChosen(int size);
 
 protected:
-    /** Leaving the size box without choosing shows the label's size again. */
+    /** Enter in the size box hands on the size typed; leaving the box without choosing shows the label's
+     *  size again. */
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -74,4 +75,6 @@ private:
     bool Updating = false;
 
     void FillLists();
+    /** Hands on the size the text says; nothing for a text that is no number. */
+    void ChooseFontSize(const QString &text);
 };

@@ -916,11 +916,16 @@ void TForm_Main::ConnectPlanEditor()
         Controls.TextBar = textBar;
         layout->addWidget(textBar);
         row->addWidget(holder);
+        // A font chosen for the text box gives the keys back to it (its sync focuses it); one chosen for
+        // the selected labels gives them back to the plan, so that the next keys work there.
         const auto after = [this] {
-            if (Editor->State.TextEditing)
+            if (Editor->State.TextEditing) {
                 PaintBoxRef->SyncTextBox();
-            else
+            } else {
                 PaintBoxRef->PlanChanged();
+                if (EditorHost->FontBoxHasFocus())
+                    PaintBoxRef->setFocus(Qt::OtherFocusReason);
+            }
             UpdateEditCommands();
         };
         connect(textBar, &TTextToolbar::FontNameChosen, this, [this, after](const QString &name) {

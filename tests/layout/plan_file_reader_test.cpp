@@ -328,9 +328,9 @@ TEST_F(TPlanFileTest, RoutesAPieceDoesNotHaveAreLimitedAndMakeThePlanDamaged)
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
 }
 
-// The bridge of a turntable opens where it was saved, also at position 0, which the file leaves unsaid, in
-// and out of the train-running mode: a file without a route line opens with the bridge at position 0,
-// though the table was placed from another.
+// A file without a route line opens a turntable placed from position 3 with its bridge there for editing,
+// and at position 0 while trains run. Saved in or out of the mode, the bridge opens where it was, also at
+// position 0, and the file written again says the same.
 TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSaved)
 {
     const QString table = QStringLiteral("TTurntableRail|DS 8|7280|150|180|8||3|0|0\n  SP|800|0|90|0\n");
@@ -341,16 +341,22 @@ TEST_F(TPlanFileTest, ATurntableBridgeOpensWhereItWasSaved)
         for (const bool running : {false, true}) {
             ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, running)).Ok);
             ASSERT_EQ(Plan->RailCount(), 1);
-            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, 0) << (running ? "trains running" : "editing");
-        }
-        Plan->GetRail(0)->SetRoute(bridge);
-        ASSERT_GT(SavePlanToFile(*Plan, path, true).Size, 0);
-        for (const bool running : {false, true, false}) {
-            ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, running)).Ok);
-            ASSERT_EQ(Plan->RailCount(), 1);
-            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << (running ? "trains running" : "editing");
+            EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, running ? 0 : 3) << (running ? "trains running" : "editing");
             EXPECT_EQ(Plan->ReadRail(0).StartJoint, 3);
-            ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
+        }
+        for (const bool savedRunning : {false, true}) {
+            SCOPED_TRACE(savedRunning ? "saved with trains running" : "saved editing");
+            Plan->GetRail(0)->SetRoute(bridge);
+            ASSERT_GT(SavePlanToFile(*Plan, path, savedRunning).Size, 0);
+            const QStringList saved = PlainLines(path);
+            for (const bool running : {false, true, false}) {
+                ASSERT_TRUE(Shown(LoadPlanFromFile(*Plan, path, running)).Ok);
+                ASSERT_EQ(Plan->RailCount(), 1);
+                EXPECT_EQ(Plan->ReadRail(0).ActiveRoute, bridge) << (running ? "trains running" : "editing");
+                EXPECT_EQ(Plan->ReadRail(0).StartJoint, 3);
+                ASSERT_GT(SavePlanToFile(*Plan, path, running).Size, 0);
+                EXPECT_EQ(PlainLines(path), saved) << (running ? "trains running" : "editing");
+            }
         }
     }
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();

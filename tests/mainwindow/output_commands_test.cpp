@@ -710,9 +710,16 @@ TEST_F(TOutputCommandsTest, SvgExportIsWellFormedXmlWhateverTheFileIsCalled)
     }
 }
 
+// Each part's picture is 75 pixels wide and, its label rows cut off, 19 high (34 for a symbol), with the
+// part laid across it and inside it, a curve turning left too.
 TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
 {
     Settings.PartsListImage = true;
+    TRailMetrics symbolMetrics = Main->Railway().ReadRail(0).Metrics;
+    symbolMetrics.ScaleName = QStringLiteral("Symbols");
+    Main->Railway().AddRail(std::make_unique<TStraightRail>(QStringLiteral("Buffer symbol"), QStringLiteral("SY1"),
+                                                            symbolMetrics, OutputTest::At(-2000, -1500, 0), 230, false));
+    Main->Railway().PushUndo();
     Main->Action(QStringLiteral("PartsList1_dntr_"))->trigger();
     EXPECT_TRUE(Box.Shown.empty()) << Box.LastMessage().toStdString();
     ASSERT_EQ(Shell.Opened.size(), 1u);
@@ -720,16 +727,28 @@ TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString html = QString::fromUtf8(file.readAll());
-    // One row per part: the straight and the curve, each with its picture.
+    struct TRow {
+        const char *Name;
+        int Height;
+    };
+    // One row per part: the straight, the curve and the symbol, each with its picture.
+    const TRow rows[] = {{"Straight", 19}, {"Curve&nbsp;R1&nbsp;30", 19}, {"Buffer&nbsp;symbol", 34}};
     const QRegularExpression image(QStringLiteral("<img src=\"(\\d+\\.bmp)\""));
-    QStringList pictures;
-    for (auto it = image.globalMatch(html); it.hasNext();)
-        pictures << it.next().captured(1);
-    ASSERT_EQ(pictures.size(), 2) << html.toStdString();
-    for (const QString &name : pictures) {
-        SCOPED_TRACE(name.toStdString());
-        const QImage picture(QFileInfo(page).dir().filePath(name));
+    EXPECT_EQ(html.count(QStringLiteral("<img ")), int(std::size(rows))) << html.toStdString();
+    for (const TRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        QString line;
+        for (const QString &each : html.split(QStringLiteral("\r\n")))
+            if (each.contains(QLatin1Char('>') + QLatin1String(row.Name) + QLatin1Char('<')))
+                line = each;
+        const QRegularExpressionMatch name = image.match(line);
+        ASSERT_TRUE(name.hasMatch()) << html.toStdString();
+        const QImage picture(QFileInfo(page).dir().filePath(name.captured(1)));
         ASSERT_FALSE(picture.isNull());
+        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") +
+                     name.captured(1) + QStringLiteral(".png"));
+        EXPECT_EQ(picture.width(), 75);
+        EXPECT_EQ(picture.height(), row.Height);
         QRect drawn;
         for (int y = 0; y < picture.height(); ++y)
             for (int x = 0; x < picture.width(); ++x)
@@ -738,8 +757,8 @@ TEST_F(TOutputCommandsTest, PartsListPicturesShowEveryPartCurvesTurningLeftToo)
         // The piece is laid across the picture, inside it.
         EXPECT_GT(drawn.width(), picture.width() / 2);
         EXPECT_GT(drawn.height(), 2);
-        picture.save(KavroTest::OutputDir(QStringLiteral("mainwindow")) + QStringLiteral("/parts list ") + name +
-                     QStringLiteral(".png"));
+        EXPECT_GT(drawn.top(), 0) << "the piece is cut at the top";
+        EXPECT_LT(drawn.bottom(), picture.height() - 1) << "the piece is cut at the bottom";
     }
 }
 
