@@ -3,7 +3,10 @@
  *  then the same window is the active one, the box the window names holds the keys, and a key typed next
  *  reaches that box. Also how the tool windows stack: above the main window, below the program's dialogs
  *  and boxes. */
+#include <algorithm>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -11,6 +14,8 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
@@ -24,6 +29,7 @@
 #include "mainwindow/ui/helix_dialog.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/toolbox_window.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
@@ -124,6 +130,32 @@ public:
         return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
     }
 
+    /** Clicks `button`, which answers with a message box; runs `whileShown` on the box once it has the
+     *  keyboard, then presses Return on the X keyboard. @return the box's text; empty when none came */
+    static QString AnswerBox(QAbstractButton &button, const std::function<void(TMessageFormEx &)> &whileShown = {})
+    {
+        QString shown;
+        bool answered = false;
+        QTimer answer;
+        answer.setInterval(10);
+        QObject::connect(&answer, &QTimer::timeout, [&] {
+            auto *box = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
+            if (answered || !box || !box->isVisible() || QApplication::activeWindow() != box)
+                return;
+            answered = true;
+            answer.stop();
+            shown = box->MessageLabel->text();
+            if (whileShown)
+                whileShown(*box);
+            // The server is this test's own: the key goes to the window that has the keyboard, the box.
+            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        });
+        answer.start();
+        QTest::mouseClick(&button, Qt::LeftButton);
+        answer.stop();
+        return shown;
+    }
+
     /**
      * Clicks `button` in `window`, which answers with a message box; presses Return on the X keyboard once
      * the box has it, then checks that `window` is the active window again with `named` holding the keys,
@@ -134,27 +166,10 @@ public:
         ASSERT_NE(button, nullptr);
         ASSERT_NE(named, nullptr);
         ASSERT_TRUE(Activate(window)) << "the window could not be made active";
-        QString shown;
-        bool answered = false;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
-            if (answered || !box || !box->isVisible() || !box->isActiveWindow())
-                return;
-            answered = true;
-            answer.stop();
-            shown = box->MessageLabel->text();
-            // The server is this test's own: the key goes to the window that has the keyboard, the box.
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        });
-        answer.start();
-        QTest::mouseClick(button, Qt::LeftButton);
-        answer.stop();
-        ASSERT_TRUE(answered) << "no box came";
+        const QString shown = AnswerBox(*button);
+        ASSERT_FALSE(shown.isEmpty()) << "no box came";
         SCOPED_TRACE("the box said \"" + shown.toStdString() + "\"");
-        ASSERT_EQ(QApplication::activeModalWidget() && qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget()),
-                  false)
+        ASSERT_EQ(qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget()), nullptr)
             << "Return did not close the box";
 
         const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
@@ -175,6 +190,45 @@ public:
         if (edit) {
             EXPECT_EQ(edit->cursorPosition(), 0) << "Home did not move the caret of " << edit->objectName().toStdString();
         }
+    }
+    /** Returns the windows the window manager keeps, from the bottom of its stack to the top. */
+    static std::vector<WId> StackingOrder()
+    {
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
+                                              QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+        std::vector<WId> order;
+        if (!xprop.waitForFinished(10000))
+            return order;
+        const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
+        static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (QRegularExpressionMatchIterator it = id.globalMatch(text.mid(text.indexOf(QLatin1Char('#')))); it.hasNext();)
+            order.push_back(WId(it.next().captured().toULongLong(nullptr, 16)));
+        return order;
+    }
+    /** Returns whether the window manager stacks the windows in this order, the lowest first. */
+    static bool StackedInOrder(const std::vector<const QWidget *> &lowestFirst)
+    {
+        const std::vector<WId> order = StackingOrder();
+        long last = -1;
+        for (const QWidget *window : lowestFirst) {
+            const auto at = std::find(order.begin(), order.end(), window->window()->winId());
+            if (at == order.end() || at - order.begin() <= last)
+                return false;
+            last = at - order.begin();
+        }
+        return true;
+    }
+    /** Names the program's windows as the window manager stacks them, the lowest first. */
+    static std::string Stack()
+    {
+        QStringList names;
+        for (const WId id : StackingOrder())
+            for (QWidget *window : QApplication::topLevelWidgets())
+                if (window->internalWinId() == id)
+                    names << (window->objectName().isEmpty() ? QString::fromLatin1(window->metaObject()->className())
+                                                             : window->objectName());
+        return names.join(QStringLiteral(" < ")).toStdString();
     }
     /** Runs `inDialog` in the modal dialog of class `T` that the menu item opens, then closes the dialog. */
     template <class T>
@@ -291,6 +345,55 @@ TEST_F(TBoxActivationTest, AfterEachBoxTheWindowAndItsNamedBoxHaveTheKeys)
         Program.reset();
         QApplication::processEvents();
     }
+}
+
+TEST_F(TBoxActivationTest, ToolWindowsStayAboveTheMainWindowAndBelowItsDialogsAndBoxes)
+{
+    if (const QString missing = Missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    if (QStandardPaths::findExecutable(QStringLiteral("xprop")).isEmpty())
+        GTEST_SKIP() << "xprop is not installed (scripts/kavro.sh installs it)";
+    TForm_Main &main = StartWithToolbox();
+    Menu("View1", "Layers1_dntr_");
+    TForm_Toolbox &toolbox = *Toolbox();
+    TForm_Layers &layers = Layers();
+    ASSERT_TRUE(toolbox.isVisible());
+    ASSERT_TRUE(layers.isVisible());
+    const auto aboveTools = [&](const QWidget &top) {
+        return QTest::qWaitFor(
+            [&] { return StackedInOrder({&main, &toolbox, &top}) && StackedInOrder({&main, &layers, &top}); }, 10000);
+    };
+
+    // The main window brought to the front keeps both tool windows above it.
+    ASSERT_TRUE(Activate(main));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return StackedInOrder({&main, &toolbox}) && StackedInOrder({&main, &layers}); }, 10000))
+        << Stack();
+
+    // A message box of the main window comes above them.
+    auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
+    ASSERT_NE(wiring, nullptr);
+    wiring->OpenFileNameProvider = [gone = GonePlan()] { return gone; };
+    bool boxOnTop = false;
+    std::string stack;
+    const QString shown = AnswerBox(*Named<QAbstractButton>(main, "SB_Open"), [&](TMessageFormEx &box) {
+        boxOnTop = aboveTools(box);
+        stack = Stack();
+    });
+    ASSERT_FALSE(shown.isEmpty()) << "no box came";
+    EXPECT_TRUE(boxOnTop) << "the box under a tool window: " << stack;
+
+    // And so does a dialog: File > Print...
+    bool printOnTop = false;
+    const bool opened = WhileModalShown<TForm_Print>(
+        main, [&] { Menu("File1", "Print1_dntr_"); },
+        [&](TForm_Print &print) {
+            printOnTop = aboveTools(print);
+            stack = Stack();
+            print.reject();
+        });
+    ASSERT_TRUE(opened) << "File > Print... opened no dialog";
+    EXPECT_TRUE(printOnTop) << "the Print window under a tool window: " << stack;
 }
 
 } // namespace BoxActivationTest
