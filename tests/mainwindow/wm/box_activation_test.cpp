@@ -25,11 +25,15 @@
 #include "foundation/ui/message_form.h"
 #include "foundation/ui/settings_window.h"
 #include "mainwindow/ui/easement_dialog.h"
+#include "mainwindow/ui/figure_properties_window.h"
+#include "mainwindow/ui/figure_toolbar_wiring.h"
 #include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/helix_dialog.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
+#include "mainwindow/ui/parallel_route_dialog.h"
 #include "mainwindow/ui/print_window.h"
+#include "mainwindow/ui/start_point_dialog.h"
 #include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/toolbox_window.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
@@ -236,7 +240,7 @@ public:
     {
         const bool opened = WhileModalShown<T>(*Main, [&] { Menu(menu, item); }, [&](T &dialog) {
             inDialog(dialog);
-            dialog.reject();
+            dialog.close();
         });
         EXPECT_TRUE(opened) << item << " opened no dialog";
     }
@@ -318,6 +322,47 @@ TEST_F(TBoxActivationTest, AfterEachBoxTheWindowAndItsNamedBoxHaveTheKeys)
                  t.TypeInto(dialog, "E_R1_dntr_", QString());
                  t.AnswerBoxThenType(dialog, dialog.B_Create, dialog.E_R1_dntr_);
              });
+         }},
+        {"parallel route dialog",
+         [](T &t) {
+             t.Start();
+             t.Palette("Straight");
+             t.Menu("Edit1", "SelectAll1");
+             t.InDialog<TForm_ParallelRoute>("Tools1", "ParallelRoute_dntr_", [&](TForm_ParallelRoute &dialog) {
+                 t.TypeInto(dialog, "E_Dist_dntr_", QString());
+                 t.AnswerBoxThenType(dialog, dialog.B_OK_dntr_, dialog.E_Dist_dntr_);
+             });
+         }},
+        {"parallel start point dialog",
+         [](T &t) {
+             t.Start();
+             t.Palette("Straight");
+             t.InDialog<TForm_ParallelSP>("Edit1", "ParallelStartPoint1_dntr_", [&](TForm_ParallelSP &dialog) {
+                 t.TypeInto(dialog, "E_Dist_dntr_", QString());
+                 t.AnswerBoxThenType(dialog, dialog.B_Place_dntr_, dialog.E_Dist_dntr_);
+             });
+         }},
+        {"figure properties of a new rectangle",
+         [](T &t) {
+             t.Start();
+             const std::unique_ptr<QWidget> properties = T::MakeStartupWindow(QStringLiteral("Form_Properties"));
+             TrackLibraries().ShowFiguresTab();
+             QApplication::processEvents();
+             auto *figures = t.Main->findChild<TFigureToolbarWiring *>(QStringLiteral("FigureToolbarWiring"));
+             ASSERT_NE(figures, nullptr);
+             figures->ToolButtons().at(TFigureToolNo::Rectangle)->click();
+             const QPoint at(t.View()->width() / 2, t.View()->height() / 6);
+             t.Mouse(QEvent::MouseButtonPress, at, Qt::LeftButton);
+             t.Mouse(QEvent::MouseMove, at + QPoint(60, 40));
+             const bool opened = WhileModalShown<TForm_Properties>(
+                 *t.Main, [&] { t.Mouse(QEvent::MouseButtonRelease, at + QPoint(60, 40), Qt::LeftButton); },
+                 [&](TForm_Properties &dialog) {
+                     t.TypeInto(dialog, "E_BaseHeight_dntr_", QString());
+                     t.AnswerBoxThenType(dialog, t.Named<QAbstractButton>(dialog, "B_OK"),
+                                         t.Named(dialog, "E_BaseHeight_dntr_"));
+                     dialog.close();
+                 });
+             EXPECT_TRUE(opened) << "the new rectangle's properties dialog";
          }},
         {"settings window",
          [](T &t) {
