@@ -149,7 +149,11 @@ class TQtMessageBoxHandler : public IMessageBoxHandler {
 public:
     int Show(TMessageRequest &request) override
     {
-        const QPointer<QWidget> userWindow = QApplication::activeWindow();
+        // A box that follows another at once comes before the window manager has given the keyboard back:
+        // the keyboard goes back to the window the first box came from.
+        QPointer<QWidget> userWindow = QApplication::activeWindow();
+        if (!userWindow)
+            userWindow = LastUserWindow;
         std::unique_ptr<TMessageFormEx> form =
             CreateMessageFormEx(request.Message, request.Type, request.Buttons, request.IconIndex);
         if (!request.Caption.isEmpty())
@@ -172,10 +176,14 @@ public:
         if (const QCheckBox *box = form->CheckBox)
             request.Checked = box->isChecked();
         form.reset();
+        LastUserWindow = userWindow;
         ReturnKeyboardTo(userWindow);
         return result;
     }
     void Beep(TMsgDlgType) override { QApplication::beep(); }
+
+private:
+    QPointer<QWidget> LastUserWindow; ///< the window the last box came from
 };
 
 } // namespace MessageFormImpl

@@ -11,7 +11,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -23,6 +25,7 @@
 
 #include "foundation/settings_rec.h"
 #include "foundation/ui/message_form.h"
+#include "foundation/ui/system_windows.h"
 #include "foundation/ui/settings_window.h"
 #include "mainwindow/ui/easement_dialog.h"
 #include "mainwindow/ui/figure_properties_window.h"
@@ -62,6 +65,51 @@ protected:
 
 private:
     Qt::Key Key;
+};
+
+/** Answers each message box with Return on the X keyboard once the box has the keyboard, and notes its text;
+ *  a box that does not get the keyboard within 10 s is closed unanswered, so that the test fails instead of
+ *  waiting. The server is the test's own: the key goes to the window that has the keyboard. */
+class TBoxAnswerer {
+public:
+    explicit TBoxAnswerer(std::function<void(TMessageFormEx &)> whileShown = {}) : WhileShown(std::move(whileShown))
+    {
+        Timer.setInterval(10);
+        QObject::connect(&Timer, &QTimer::timeout, [this] { Look(); });
+        Timer.start();
+    }
+    QStringList Shown;   ///< the texts of the boxes answered, in order
+    int Unanswered = 0; ///< boxes that never had the keyboard
+
+private:
+    void Look()
+    {
+        auto *box = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box == Answered)
+            return;
+        if (box != Seen) {
+            Seen = box;
+            Limit = QDeadlineTimer(10000);
+        }
+        if (QApplication::activeWindow() != box) {
+            if (Limit.hasExpired()) {
+                Answered = box;
+                ++Unanswered;
+                box->reject();
+            }
+            return;
+        }
+        Answered = box;
+        Shown << box->MessageLabel->text();
+        if (WhileShown)
+            WhileShown(*box);
+        QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+    }
+    std::function<void(TMessageFormEx &)> WhileShown;
+    QTimer Timer;
+    QPointer<TMessageFormEx> Seen;     ///< the box shown now
+    QPointer<TMessageFormEx> Answered; ///< the box answered last; a box gone is no box
+    QDeadlineTimer Limit;
 };
 
 class TBoxActivationTest : public TGoneNamesSessionTest {
@@ -138,26 +186,10 @@ public:
      *  keyboard, then presses Return on the X keyboard. @return the box's text; empty when none came */
     static QString AnswerBox(QAbstractButton &button, const std::function<void(TMessageFormEx &)> &whileShown = {})
     {
-        QString shown;
-        bool answered = false;
-        QTimer answer;
-        answer.setInterval(10);
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget());
-            if (answered || !box || !box->isVisible() || QApplication::activeWindow() != box)
-                return;
-            answered = true;
-            answer.stop();
-            shown = box->MessageLabel->text();
-            if (whileShown)
-                whileShown(*box);
-            // The server is this test's own: the key goes to the window that has the keyboard, the box.
-            QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
-        });
-        answer.start();
+        TBoxAnswerer answerer(whileShown);
         QTest::mouseClick(&button, Qt::LeftButton);
-        answer.stop();
-        return shown;
+        EXPECT_EQ(answerer.Unanswered, 0) << "a box never had the keyboard";
+        return answerer.Shown.isEmpty() ? QString() : answerer.Shown.constFirst();
     }
 
     /**
@@ -439,6 +471,39 @@ TEST_F(TBoxActivationTest, ToolWindowsStayAboveTheMainWindowAndBelowItsDialogsAn
         });
     ASSERT_TRUE(opened) << "File > Print... opened no dialog";
     EXPECT_TRUE(printOnTop) << "the Print window under a tool window: " << stack;
+}
+
+// A command may answer with several boxes, one after the other: the second comes before the window manager
+// has given the keyboard back after the first.
+TEST_F(TBoxActivationTest, AfterTwoBoxesInARowTheWindowHasTheKeys)
+{
+    if (const QString missing = Missing(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    TForm_Main &main = Start();
+    QWidget window(&main, MainToolWindowFlags());
+    window.setObjectName(QStringLiteral("TwoBoxes"));
+    auto *edit = new QLineEdit(QStringLiteral("abc"), &window);
+    auto *button = new QPushButton(QStringLiteral("Apply"), &window);
+    button->move(0, 40);
+    button->setFocusPolicy(Qt::NoFocus);
+    window.resize(200, 80);
+    QObject::connect(button, &QPushButton::clicked, [edit] {
+        ShowCommandMessages({TCommandMessage{QStringLiteral("First")}, TCommandMessage{QStringLiteral("Second")}});
+        edit->setFocus();
+    });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    ASSERT_TRUE(Activate(window));
+    edit->setFocus();
+
+    TBoxAnswerer answerer;
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_EQ(answerer.Unanswered, 0) << "a box never had the keyboard";
+    ASSERT_EQ(answerer.Shown, QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
+    const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
+    const QWidget *now = QApplication::activeWindow();
+    EXPECT_TRUE(active) << "the active window is " << (now ? now->objectName().toStdString() : "none");
+    EXPECT_EQ(QApplication::focusWidget(), edit);
 }
 
 } // namespace BoxActivationTest
