@@ -21,23 +21,20 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
-#include <QWindow>
 
-#include "foundation/settings_rec.h"
 #include "foundation/ui/message_form.h"
-#include "foundation/ui/system_windows.h"
 #include "foundation/ui/settings_window.h"
+#include "foundation/ui/system_windows.h"
 #include "mainwindow/ui/easement_dialog.h"
 #include "mainwindow/ui/figure_properties_window.h"
 #include "mainwindow/ui/figure_toolbar_wiring.h"
-#include "mainwindow/ui/generator_wiring.h"
 #include "mainwindow/ui/helix_dialog.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/parallel_route_dialog.h"
+#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/print_window.h"
 #include "mainwindow/ui/start_point_dialog.h"
-#include "mainwindow/ui/plan_view_widget.h"
 #include "mainwindow/ui/toolbox_window.h"
 #include "tests/mainwindow/gl/x_keyboard.h"
 #include "tests/mainwindow/gone_names_session.h"
@@ -58,7 +55,8 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) && static_cast<QKeyEvent *>(event)->key() == Key)
+        if ((type == QEvent::KeyPress || type == QEvent::ShortcutOverride) &&
+            static_cast<QKeyEvent *>(event)->key() == Key)
             Arrived = true;
         return false;
     }
@@ -224,7 +222,8 @@ public:
         ASSERT_TRUE(XKeyboard::PressOnKeyboard(window, nullptr, Qt::Key_Home));
         EXPECT_TRUE(arrival.Arrived) << "Home typed after the box did not reach " << named->objectName().toStdString();
         if (edit) {
-            EXPECT_EQ(edit->cursorPosition(), 0) << "Home did not move the caret of " << edit->objectName().toStdString();
+            EXPECT_EQ(edit->cursorPosition(), 0)
+                << "Home did not move the caret of " << edit->objectName().toStdString();
         }
     }
     /** Returns the windows the window manager keeps, from the bottom of its stack to the top. */
@@ -238,7 +237,8 @@ public:
             return order;
         const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
         static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
-        for (QRegularExpressionMatchIterator it = id.globalMatch(text.mid(text.indexOf(QLatin1Char('#')))); it.hasNext();)
+        const QString ids = text.mid(text.indexOf(QLatin1Char('#')));
+        for (QRegularExpressionMatchIterator it = id.globalMatch(ids); it.hasNext();)
             order.push_back(WId(it.next().captured().toULongLong(nullptr, 16)));
         return order;
     }
@@ -308,7 +308,8 @@ TEST_F(TBoxActivationTest, AfterEachBoxTheWindowAndItsNamedBoxHaveTheKeys)
     };
     const TRow rows[] = {
         {"toolbox, new start point", toolboxRow(0, false, "E_X_dntr_", "E_Y_dntr_", "B_PlaceNewStartPoint")},
-        {"toolbox, rectangular baseboard", toolboxRow(1, false, "E_BB_A_dntr_", "E_BB_B_dntr_", "B_BaseboardDone3_dntr_")},
+        {"toolbox, rectangular baseboard",
+         toolboxRow(1, false, "E_BB_A_dntr_", "E_BB_B_dntr_", "B_BaseboardDone3_dntr_")},
         {"toolbox, baseboard by coordinates", toolboxRow(2, false, "E_X2_dntr_", "E_Y2_dntr_", "B_AddBBPoint")},
         {"toolbox, baseboard by offsets", toolboxRow(3, false, "E_X3_dntr_", nullptr, "B_AddBBPoint2")},
         {"toolbox, move in the plane", toolboxRow(5, true, "E_dX_dntr_", nullptr, "B_Move")},
