@@ -11,7 +11,7 @@ build="$root/build"
 
 packages=(g++ cmake ninja-build ccache pkg-config python3 qt6-base-dev libqt6opengl6-dev qt6-svg-dev
   libglu1-mesa-dev libjpeg62-turbo-dev libbotan-2-dev libopenal-dev libsndfile1-dev libgtest-dev
-  libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool x11-apps poppler-utils librsvg2-bin
+  libgmock-dev googletest libbenchmark-dev xvfb xauth xdotool x11-apps x11-utils poppler-utils librsvg2-bin
   libgl1-mesa-dri libegl-mesa0 fontconfig fonts-dejavu-core fonts-liberation2 dbus-daemon openbox)
 
 # One query for all packages; apt runs only when something is missing.

@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
+#include <QPointer>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
@@ -132,10 +133,27 @@ void EnsureDialogTexts()
         TranslationTables().LoadDialogTexts();
 }
 
+// Once a box closes, the window manager chooses which window gets the keyboard: openbox passes over tool
+// windows and gives it to the main window, where the keys meant for the box the user was typing in would
+// edit the plan. The window the user was in takes it back; the box its caller focuses then has the keys,
+// and without one the box that had them before. (A tool window counts as active while its main window is:
+// only the application's active window tells which one has the keyboard.)
+void ReturnKeyboardTo(QWidget *window)
+{
+    if (!window || !window->isVisible() || QApplication::activeWindow() == window)
+        return;
+    window->activateWindow();
+}
+
 class TQtMessageBoxHandler : public IMessageBoxHandler {
 public:
     int Show(TMessageRequest &request) override
     {
+        // A box that follows another at once comes before the window manager has given the keyboard back:
+        // the keyboard goes back to the window the first box came from.
+        QPointer<QWidget> userWindow = QApplication::activeWindow();
+        if (!userWindow)
+            userWindow = LastUserWindow;
         std::unique_ptr<TMessageFormEx> form =
             CreateMessageFormEx(request.Message, request.Type, request.Buttons, request.IconIndex);
         if (!request.Caption.isEmpty())
@@ -157,9 +175,15 @@ public:
             QApplication::restoreOverrideCursor();
         if (const QCheckBox *box = form->CheckBox)
             request.Checked = box->isChecked();
+        form.reset();
+        LastUserWindow = userWindow;
+        ReturnKeyboardTo(userWindow);
         return result;
     }
     void Beep(TMsgDlgType) override { QApplication::beep(); }
+
+private:
+    QPointer<QWidget> LastUserWindow; ///< the window the last box came from
 };
 
 } // namespace MessageFormImpl

@@ -25,6 +25,11 @@ TWindowBox GetDesktopRect()
     return TWindowBox{r.left(), r.top(), r.width(), r.height()};
 }
 
+Qt::WindowFlags MainToolWindowFlags()
+{
+    return Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
+}
+
 void KeepOnTop(QWidget &form)
 {
     if (!form.isVisible() || !(form.windowFlags() & Qt::WindowStaysOnTopHint))

@@ -2,6 +2,7 @@
 /** @file system_windows.h Window-system routines: screen facts, keeping a window on top, the forms' font,
  *  menu look-up, modifier keys and the left panel's remembered width. */
 #include <QString>
+#include <Qt>
 
 #include "foundation/window_routines.h"
 
@@ -14,6 +15,10 @@ int GetScreenDpi();
 /** Returns left, top, width and height of the whole virtual desktop. */
 TWindowBox GetDesktopRect();
 
+/** Returns the flags of a tool window that belongs to the main window (made with it as its parent): it
+ *  stays above the main window, while the program's dialogs and message boxes come above it. Staying on
+ *  top of every window would hide the dialogs the user must answer. */
+Qt::WindowFlags MainToolWindowFlags();
 /** Raises a visible stay-on-top window again at its place without activating it. */
 void KeepOnTop(QWidget &form);
 /** Gives every open top-level window except the one named "DMS" the font family. */

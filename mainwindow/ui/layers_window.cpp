@@ -18,6 +18,7 @@
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/system_windows.h"
 #include "layout/layer_commands.h"
 #include "layout/railway.h"
 
@@ -77,7 +78,7 @@ QImage LayerIconImage()
 }
 
 TForm_Layers::TForm_Layers(TRailway &plan, const TRunMode &mode, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowCloseButtonHint | Qt::WindowTitleHint),
+    : QWidget(parent, MainToolWindowFlags()),
       Plan(plan), Mode(mode)
 {
     using namespace LayersWindowImpl;

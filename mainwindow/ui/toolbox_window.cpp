@@ -26,6 +26,7 @@
 #include "foundation/message_box.h"
 #include "foundation/translation.h"
 #include "foundation/ui/derived_texts.h"
+#include "foundation/ui/system_windows.h"
 #include "mainwindow/ui/command_wiring.h"
 #include "mainwindow/ui/layers_window.h"
 #include "mainwindow/ui/main_window.h"
@@ -71,7 +72,7 @@ void RestoreShortcuts(TForm_Main &main)
 } // namespace ToolboxWindowImpl
 
 TForm_Toolbox::TForm_Toolbox(TForm_Main &main)
-    : QWidget(&main, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(&main, MainToolWindowFlags()),
       Main(main)
 {
     setObjectName(QStringLiteral("Form_Toolbox"));

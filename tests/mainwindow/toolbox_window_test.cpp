@@ -129,7 +129,10 @@ TEST_F(TToolboxWindowTest, TheMenuItemShowsOnePanelPerTool)
     ASSERT_TRUE(Toolbox->isVisible());
     EXPECT_TRUE(item->isChecked());
     EXPECT_TRUE(main.findChild<QToolButton *>(QStringLiteral("SB_Toolbox_dntr_"))->isChecked());
-    EXPECT_TRUE(Toolbox->windowFlags() & Qt::WindowStaysOnTopHint);
+    // A tool window of the main window: above it, below the program's dialogs and boxes.
+    EXPECT_EQ(Toolbox->windowType(), Qt::Tool);
+    EXPECT_EQ(Toolbox->parentWidget(), &main);
+    EXPECT_FALSE(Toolbox->windowFlags() & Qt::WindowStaysOnTopHint);
 
     auto *selector = Control<QComboBox>("CB_ToolSelector_dntr_");
     ASSERT_EQ(selector->count(), 7);
