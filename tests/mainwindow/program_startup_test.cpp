@@ -467,10 +467,11 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
         };
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
-        // Showing may process events; on a loaded machine the 1 ms timer would fire before it is looked at.
-        open->setInterval(60000);
-        main.show();
         QTimer *notices = main.Timer(QStringLiteral("LibMsgTimer"));
+        // Showing may process events; on a loaded machine the 1 ms timers would fire before they are looked at.
+        open->setInterval(60000);
+        notices->setInterval(60000);
+        main.show();
         EXPECT_EQ(open->isActive(), c.opens);
         EXPECT_EQ(notices->isActive(), !c.opens);
         if (!c.opens) {
