@@ -525,8 +525,9 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensAfterTheLanguageBox)
         splashAtBox.append(SplashForm && SplashForm->isVisible() ? QStringLiteral("splash shown")
                                                                 : QStringLiteral("splash gone"));
         // The user reads the box while the loop runs: a pending open has all the time it needs.
-        if (request.Message.startsWith(QStringLiteral("Error in interface translation routine.")))
-            QTest::qWaitFor([open] { return !open->isActive(); }, 5000);
+        if (request.Message.startsWith(QStringLiteral("Error in interface translation routine."))) {
+            EXPECT_TRUE(QTest::qWaitFor([open] { return !open->isActive(); }, 60000));
+        }
     };
     ASSERT_TRUE(SplashForm && SplashForm->isVisible());
     main.show();
