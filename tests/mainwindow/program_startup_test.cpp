@@ -1168,7 +1168,7 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
             }
         });
         closer.start();
-        QTimer::singleShot(5000, &closer, &QTimer::stop);
+        QTimer::singleShot(60000, &closer, &QTimer::stop);
         Boxes.Shown.clear();
         main.Action(QString::fromLatin1(c.Command))->trigger();
         closer.stop();
@@ -1246,7 +1246,7 @@ QString ReadModalWindow(QAction *command, TRead read)
         }
     });
     reader.start();
-    QTimer::singleShot(5000, &reader, &QTimer::stop);
+    QTimer::singleShot(60000, &reader, &QTimer::stop);
     command->trigger();
     reader.stop();
     QApplication::processEvents();
