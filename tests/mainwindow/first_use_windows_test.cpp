@@ -381,12 +381,14 @@ TEST_F(TFirstUseTest, UpdateCheckNamesTheHttpsRuleAndStopsWhenTheUserCancels)
     // The fetch's time-out lies far beyond the Esc, so that only the Esc ends the wait.
     shell->SetUpdateFetchPolicy(LoopbackPolicy(60000));
     QString hint;
-    // The user presses Esc once the wait window is up and has the keyboard, however long that takes.
+    // The user presses Esc once the server has the request and the wait window is up and has the keyboard,
+    // however long that takes.
     QTimer escWhenWaiting;
     escWhenWaiting.setInterval(10);
     QObject::connect(&escWhenWaiting, &QTimer::timeout, [&] {
         QWidget *waiting = QApplication::activeWindow();
-        if (!waiting || waiting->objectName() != QLatin1String("Form_Wait") || !waiting->isVisible())
+        if (server.Requested.isEmpty() || !waiting || waiting->objectName() != QLatin1String("Form_Wait") ||
+            !waiting->isVisible())
             return;
         escWhenWaiting.stop();
         for (QLabel *label : waiting->findChildren<QLabel *>())
