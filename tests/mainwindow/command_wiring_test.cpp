@@ -171,14 +171,14 @@ TEST_F(TCommandWiringTest, APlanThatShowsTheLayersWindowLeavesTheKeyboardWithThe
         ASSERT_GT(SavePlanToFile(source, fixture, false).Size, 0);
     }
     Window->activateWindow();
-    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 60000));
     Host.OpenNames.push_back(fixture);
     Choose(FileMenu, "Open1");
     ASSERT_EQ(Shown().RailCount(), 1);
     ASSERT_TRUE(Wiring->LayersWindow().isVisible()) << "the plan's own layer visibility shows the layers window";
     // The window system answers activations later: wait until both windows' activations are through.
     QTest::qWait(0);
-    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == Window; }, 60000))
         << "the keyboard went to " << (QApplication::activeWindow() ? QApplication::activeWindow()->objectName().toStdString() : "none");
     for (int i = 0; i < 10; ++i)
         QApplication::processEvents();

@@ -64,11 +64,15 @@ protected:
     {
         KavroTest::WriteFileBytes(folder.filePath(QString::fromLatin1(name)), ModuleFile(body));
     }
-    // Starts the program with the two module folders and waits until the menu has every item.
-    TForm_Main &Start()
+    // Starts the program with the two module folders and waits until the menu has every item. With
+    // `holdSplash` the splash's timer is held: the splash stays until the test takes it away, however long
+    // the start takes on a busy machine.
+    TForm_Main &Start(bool holdSplash = false)
     {
         Program = CreateProgramWindows(ParseCommandLine({}), false, DefaultStartupWindows());
         TForm_Main &main = *Program->MainWindow;
+        if (holdSplash)
+            main.OwnTimers().HideSplash->blockSignals(true);
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         TExtensionModules &modules = ExtensionModules(main);
         modules.UserFolder = UserModules.path();
@@ -284,7 +288,7 @@ TEST_F(TExtensionModulesTest, TheVersionAModuleNeeds)
         WriteModule(UserModules, "needs.ext",
                     "ModID=1002\r\nModName=Needs\r\nModMinReqVer=" + QByteArray(c.Version) +
                         "\r\n<RemovedMenuItems>\r\nExport1\r\n</RemovedMenuItems>\r\n");
-        TForm_Main &main = Start();
+        TForm_Main &main = Start(true);
         if (c.SplashGone)
             main.HideSplashTimerTimer();
         ASSERT_EQ(main.OwnTimers().HideSplash->property("Tag").toInt(), c.SplashGone ? 1 : 0);

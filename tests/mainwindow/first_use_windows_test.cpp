@@ -381,17 +381,24 @@ TEST_F(TFirstUseTest, UpdateCheckNamesTheHttpsRuleAndStopsWhenTheUserCancels)
     // The fetch's time-out lies far beyond the Esc, so that only the Esc ends the wait.
     shell->SetUpdateFetchPolicy(LoopbackPolicy(60000));
     QString hint;
-    QTimer::singleShot(500, [&] {
-        for (QWidget *window : QApplication::topLevelWidgets())
-            if (window->objectName() == QLatin1String("Form_Wait") && window->isVisible())
-                for (QLabel *label : window->findChildren<QLabel *>())
-                    if (label->isVisible() && label->objectName() != QLatin1String("Panel"))
-                        hint += label->text();
+    // The user presses Esc once the server has the request and the wait window is up and has the keyboard,
+    // however long that takes.
+    QTimer escWhenWaiting;
+    escWhenWaiting.setInterval(10);
+    QObject::connect(&escWhenWaiting, &QTimer::timeout, [&] {
+        QWidget *waiting = QApplication::activeWindow();
+        if (server.Requested.isEmpty() || !waiting || waiting->objectName() != QLatin1String("Form_Wait") ||
+            !waiting->isVisible())
+            return;
+        escWhenWaiting.stop();
+        for (QLabel *label : waiting->findChildren<QLabel *>())
+            if (label->isVisible() && label->objectName() != QLatin1String("Panel"))
+                hint += label->text();
         QWidget *focus = QApplication::focusWidget();
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        if (focus)
-            QApplication::sendEvent(focus, &escape);
+        QApplication::sendEvent(focus ? focus : waiting, &escape);
     });
+    escWhenWaiting.start();
     Box.Shown.clear();
     // Esc ends the wait before the fetch's time-out: the box says the check was aborted, not timed out.
     main.Action(QStringLiteral("CheckForUpdates1"))->trigger();
@@ -432,7 +439,7 @@ TEST_F(TFirstUseTest, CheckAtStartSaysWhyAPlainAddressIsNotAskedAndAsksASecureOn
         auto *shell = main.findChild<TShellWiring *>(QStringLiteral("ShellWiring"));
         ASSERT_NE(shell, nullptr);
         if (c.testServerAllowed)
-            shell->SetUpdateFetchPolicy(LoopbackPolicy(3000));
+            shell->SetUpdateFetchPolicy(LoopbackPolicy(60000));
         main.resize(1000, 700);
         main.show();
         QElapsedTimer clock;

@@ -335,8 +335,9 @@ TEST_F(TGeneratorSessionTest, TheHelixDialogOpensOnTheWholeHelixAndKeepsTheTyped
         EXPECT_EQ(again.Radius, QStringLiteral("500"));
         EXPECT_TRUE(again.RadiusEnabled);
         EXPECT_EQ(again.AfterCreation, 1);
-        if (c.Create)
+        if (c.Create) {
             EXPECT_GT(plan.RailCount(), pieces) << "the helix was built";
+        }
     }
     // The built helix stays selected, with no active free end: the user picks one first.
     ChooseFromMenu(main.Action(QStringLiteral("Edit1"))->menu(), main.Action(QStringLiteral("NextFreePoint1")));

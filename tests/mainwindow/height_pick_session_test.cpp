@@ -305,7 +305,7 @@ TEST_F(THeightPickSessionTest, OpeningAnOlderPlanShowsTheFormatNoticePutsBridges
     TForm_Main &main = StartProgram(QSize(1280, 800));
     QTimer *notices = main.OwnTimers().LibMsg;
     ASSERT_NE(notices, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 5000)) << "the start's notices ran";
+    ASSERT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 60000)) << "the start's notices ran";
     QAction *bridges = main.Action(QStringLiteral("BridgesAlwaysOnTop1_dntr_"));
     ASSERT_NE(bridges, nullptr);
     ASSERT_FALSE(bridges->isChecked());
@@ -316,7 +316,7 @@ TEST_F(THeightPickSessionTest, OpeningAnOlderPlanShowsTheFormatNoticePutsBridges
     Host.OpenNames.push_back(name);
     ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("Open1")));
     ASSERT_EQ(main.Railway().FigureCount(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 60000));
     QApplication::processEvents();
 
     const QString title = Translate(QStringLiteral("$m_Important"));

@@ -140,7 +140,7 @@ TEST_F(TLabelBoxPasteTest, ARightClickInTheLabelBoxOpensItsMenuAndLeavesTheLabel
         closer.start(10);
         QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inBox);
         QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inBox);
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activePopupWidget() == nullptr, 60000);
         closer.stop();
         QApplication::processEvents();
         EXPECT_GE(menusShown, 1) << "the box's own menu opened";

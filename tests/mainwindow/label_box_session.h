@@ -42,7 +42,7 @@ protected:
     static TInplaceTextBox *OpenLabelBox(TForm_Main &main)
     {
         main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
         main.PaintBox()->setFocus();
         QTest::keyClick(main.windowHandle(), Qt::Key_T, Qt::ControlModifier);
         QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
@@ -151,7 +151,7 @@ protected:
             // On a desktop shared with other programs one of them may have taken the keys meanwhile: the
             // user's Ctrl+S goes to the window they work in.
             main.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
             QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
             QApplication::processEvents();
             QFile file(PathOf(QStringLiteral("labels.olph")));

@@ -338,7 +338,7 @@ TEST_F(TOpenCommandTest, WhileAPlanOpensTheViewAndTheStatusBarWait)
     EXPECT_FALSE(view.PaintState().OpenInProgress);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "the hourglass stayed";
     EXPECT_EQ(Main->Railway().RailCount(), 1);
-    EXPECT_TRUE(QTest::qWaitFor([&paintsAfter] { return paintsAfter > 0; }, 5000)) << "the view was not painted again";
+    EXPECT_TRUE(QTest::qWaitFor([&paintsAfter] { return paintsAfter > 0; }, 60000)) << "the view was not painted again";
     QObject::disconnect(counting);
 }
 

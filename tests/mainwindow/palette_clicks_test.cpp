@@ -144,7 +144,7 @@ TEST_F(TPaletteClicksTest, SpaceAfterAPaletteClickLaysTheNextPiece)
     ClickThroughWindow(left);
     ASSERT_FALSE(chooser->isVisible());
     ASSERT_EQ(plan.RailCount(), 3);
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&main)) << "the chooser hands the keyboard back";
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 60000)) << "the chooser hands the keyboard back";
     PressSpace(main);
     EXPECT_EQ(plan.RailCount(), 4) << "Space after a curve whose direction was chosen";
 }

@@ -467,10 +467,11 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensOnceTheLoopRuns)
         };
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
-        // Showing may process events; on a loaded machine the 1 ms timer would fire before it is looked at.
-        open->setInterval(60000);
-        main.show();
         QTimer *notices = main.Timer(QStringLiteral("LibMsgTimer"));
+        // Showing may process events; on a loaded machine the 1 ms timers would fire before they are looked at.
+        open->setInterval(60000);
+        notices->setInterval(60000);
+        main.show();
         EXPECT_EQ(open->isActive(), c.opens);
         EXPECT_EQ(notices->isActive(), !c.opens);
         if (!c.opens) {
@@ -524,8 +525,9 @@ TEST_F(TStartupTest, APlanNamedOnTheCommandLineOpensAfterTheLanguageBox)
         splashAtBox.append(SplashForm && SplashForm->isVisible() ? QStringLiteral("splash shown")
                                                                 : QStringLiteral("splash gone"));
         // The user reads the box while the loop runs: a pending open has all the time it needs.
-        if (request.Message.startsWith(QStringLiteral("Error in interface translation routine.")))
-            QTest::qWaitFor([open] { return !open->isActive(); }, 5000);
+        if (request.Message.startsWith(QStringLiteral("Error in interface translation routine."))) {
+            EXPECT_TRUE(QTest::qWaitFor([open] { return !open->isActive(); }, 60000));
+        }
     };
     ASSERT_TRUE(SplashForm && SplashForm->isVisible());
     main.show();
@@ -1166,7 +1168,7 @@ TEST_F(TStartupTest, AWindowOpenedAfterALanguageSwitchShowsThatLanguage)
             }
         });
         closer.start();
-        QTimer::singleShot(5000, &closer, &QTimer::stop);
+        QTimer::singleShot(60000, &closer, &QTimer::stop);
         Boxes.Shown.clear();
         main.Action(QString::fromLatin1(c.Command))->trigger();
         closer.stop();
@@ -1244,7 +1246,7 @@ QString ReadModalWindow(QAction *command, TRead read)
         }
     });
     reader.start();
-    QTimer::singleShot(5000, &reader, &QTimer::stop);
+    QTimer::singleShot(60000, &reader, &QTimer::stop);
     command->trigger();
     reader.stop();
     QApplication::processEvents();

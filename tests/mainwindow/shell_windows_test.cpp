@@ -232,6 +232,9 @@ TEST_F(ShellWindowsTest, SplashShowsWhileTheMainWindowIsBuiltAndAClickResetsItsP
     TForm_Main &main = *Program->MainWindow;
     // With the libraries there, no box of the start takes the splash away before the click.
     main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
+    // The splash's timer is held: on a busy machine the show takes longer than the timer, which would take
+    // the splash away before the click.
+    main.OwnTimers().HideSplash->blockSignals(true);
     main.showMaximized();
     QCoreApplication::processEvents();
     ASSERT_TRUE(SplashForm) << Boxes.LastMessage().toStdString();

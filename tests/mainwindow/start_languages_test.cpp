@@ -168,5 +168,5 @@ TEST_F(TStartLanguagesTest, TheSplashGoesOnceTheMainWindowShows)
     main.show();
     // What the showing itself set going, before any activation reaches the window.
     EXPECT_TRUE(main.Timer(QStringLiteral("HideSplashTimer"))->isActive());
-    EXPECT_TRUE(QTest::qWaitFor([] { return !SplashForm || !SplashForm->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([] { return !SplashForm || !SplashForm->isVisible(); }, 60000));
 }

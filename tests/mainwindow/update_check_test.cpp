@@ -126,11 +126,13 @@ QByteArray Description(const QString &version)
     return text.replace(UpdateDigestPlaceholder, Md5Text(text)).toUtf8();
 }
 
-TFetchPolicy TestPolicy()
+// The loopback server is allowed. A server that answers gets all the time a busy machine needs; the
+// short time-out is for the server that never answers.
+TFetchPolicy TestPolicy(int timeoutMs = 60000)
 {
     TFetchPolicy policy = UpdateFetchPolicy();
     policy.AllowLoopbackHttp = true;
-    policy.TimeoutMs = 400;
+    policy.TimeoutMs = timeoutMs;
     return policy;
 }
 
@@ -148,8 +150,10 @@ protected:
         AtExitProgram.clear();
         AtExitParameters.clear();
         Before = SetShellService(&Shell);
-        Checker.VersionSource = [] { return QStringLiteral("2.0.2"); };
-        Checker.DownloadWindows = &SaveDialog;
+        for (TUpdateChecker *checker : {&Checker, &ImpatientChecker}) {
+            checker->VersionSource = [] { return QStringLiteral("2.0.2"); };
+            checker->DownloadWindows = &SaveDialog;
+        }
     }
     void TearDown() override
     {
@@ -162,8 +166,10 @@ protected:
     void CheckManually(const QByteArray &path)
     {
         const QString address = Server.Url(QString::fromLatin1(path));
-        Checker.AddressSource = [address] { return address; };
-        Checker.CheckForUpdates(true);
+        // A check against a server that never answers ends in the time-out, which is kept short.
+        TUpdateChecker &checker = Server.Replies.value(path).Silent ? ImpatientChecker : Checker;
+        checker.AddressSource = [address] { return address; };
+        checker.CheckForUpdates(true);
     }
 
     TLoopbackServer Server;
@@ -173,6 +179,7 @@ protected:
     TCancelledSaveDialog SaveDialog;
     TScriptedWait Wait;
     TUpdateChecker Checker{Wait, TestPolicy()};
+    TUpdateChecker ImpatientChecker{Wait, TestPolicy(400)};
 };
 
 } // namespace UpdateCheckTestImpl

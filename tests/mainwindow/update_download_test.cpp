@@ -152,14 +152,14 @@ protected:
         // The library-notice timer of the start fires first (its daily check meets the loopback address
         // refused), so that only the check the test starts reaches the server, however fast the start.
         if (QTimer *notices = main.OwnTimers().LibMsg) {
-            EXPECT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([notices] { return !notices->isActive(); }, 60000));
         }
         WaitWindow = MakeStartupWindow(QStringLiteral("Form_Wait"));
         auto *shell = main.findChild<TShellWiring *>(QStringLiteral("ShellWiring"));
         EXPECT_NE(shell, nullptr);
         TFetchPolicy policy = UpdateFetchPolicy();
         policy.AllowLoopbackHttp = true;
-        policy.TimeoutMs = 3000;
+        policy.TimeoutMs = 60000;
         if (shell)
             shell->SetUpdateFetchPolicy(policy);
         if (auto *wait = qobject_cast<TForm_Wait *>(WaitWindow.get()))

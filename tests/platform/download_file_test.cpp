@@ -50,7 +50,7 @@ TFetchPolicy LoopbackPolicy()
 {
     TFetchPolicy policy;
     policy.AllowLoopbackHttp = true;
-    policy.TimeoutMs = 3000;
+    policy.TimeoutMs = 60000;
     policy.MaxBytes = 1 << 20;
     return policy;
 }

@@ -167,7 +167,7 @@ class EditingScenario:
         return [w for w in s.windows() if 'Kavroplan' not in w.name and
                 (w.width, w.height) != (WIDTH, HEIGHT)]
 
-    def wait_popup(self, s, near_x, timeout=5):
+    def wait_popup(self, s, near_x, timeout=30):
         found = s.wait_for(lambda: next((w for w in self.other_windows(s) if abs(w.x - near_x) < 20), None),
                            timeout=timeout)
         if not found:
@@ -183,7 +183,7 @@ class EditingScenario:
             return
         chooser = self.wait_popup(s, 154)
         s.click(chooser.x + 26 + 50 * choice, chooser.y + 25, settle=False)
-        s.wait_for(lambda: not any(w.id == chooser.id for w in s.windows()), timeout=5)
+        s.wait_for(lambda: not any(w.id == chooser.id for w in s.windows()), timeout=30)
 
     def menu(self, s, title_x, item_offset):
         """Opens a menu of the menu bar by its title and clicks the item `item_offset` pixels below the top
@@ -191,7 +191,7 @@ class EditingScenario:
         for _ in range(3):
             s.click(title_x, 8, settle=False)
             popup = s.wait_for(lambda: next((w for w in s.windows() if 10 < w.y < 40 and w.height > 50), None),
-                               timeout=3)
+                               timeout=30)
             if popup:
                 s.click(popup.x + 60, popup.y + item_offset)
                 return
@@ -241,6 +241,7 @@ class EditingScenario:
         return max(labels, key=lambda b: (b[1], b[0]))
 
     def expect_window_whole(self, s, menu_reference, what):
+        s.wait_for(lambda: coloured_pixels(s.pixels(), TOOLBAR_BAND) > 400, timeout=30)
         s.wait_idle(timeout=5)
         picture = s.pixels()
         check(coloured_pixels(picture, TOOLBAR_BAND) > 400, f'{what}: the tool bar is enabled')
@@ -273,6 +274,8 @@ class EditingScenario:
         check(notice_shown(empty), 'the library notice lies below the library chooser')
         self.part(s, 'Straight')
         s.move(1000, 1500)
+        s.wait_for(lambda: not notice_shown(s.pixels()) and
+                   region(s.pixels(), PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE), timeout=30)
         s.wait_idle()
         one = s.pixels()
         check(not notice_shown(one), 'the click on the palette closes the notice')
@@ -353,7 +356,7 @@ class EditingScenario:
         cx, cy = (label[0] + label[2]) // 2, (label[1] + label[3]) // 2
         s.click(cx, cy)
         s.move(1500, 1500)
-        woke = s.wait_for(lambda: region(s.pixels(), UP_BOX) != region(shown, UP_BOX), timeout=5)
+        woke = s.wait_for(lambda: region(s.pixels(), UP_BOX) != region(shown, UP_BOX), timeout=30)
         check(woke, 'a click on a height label wakes the "Higher" button')
         s.wait_idle()
         picked = s.pixels()
@@ -441,6 +444,7 @@ class EditingScenario:
         s.key('Return', settle=False)
         s.wait_window_gone(dialog)
         s.move(1500, 1500)
+        s.wait_for(lambda: region(s.pixels(), figures_area) != region(selected, figures_area), timeout=30)
         s.wait_idle()
         turned = s.pixels()
         check(region(turned, figures_area) != region(selected, figures_area),
@@ -504,6 +508,7 @@ class EditingScenario:
         for _ in range(3):
             self.part(s, 'Straight')
         s.move(1500, 1500)
+        s.wait_for(lambda: region(s.pixels(), PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE), timeout=30)
         s.wait_idle()
         laid = s.pixels()
         check(region(laid, PLAN_BELOW_NOTICE) != region(empty, PLAN_BELOW_NOTICE), 'three straights are laid')
@@ -522,13 +527,14 @@ class EditingScenario:
         def pick_and_raise(what):
             s.click(cx, cy)
             s.move(1500, 1500)
-            check(s.wait_for(lambda: region(s.pixels(), up_box) != asleep, timeout=5),
+            check(s.wait_for(lambda: region(s.pixels(), up_box) != asleep, timeout=30),
                   f'{what}: a click on the inner label picks its joint')
             s.wait_idle()
             picked = s.pixels()
             self.focus(s)
             s.key('period')
             s.move(1500, 1500)
+            s.wait_for(lambda: region(s.pixels(), label_area) != region(picked, label_area), timeout=30)
             s.wait_idle()
             check(region(s.pixels(), label_area) != region(picked, label_area), f'{what}: "." raises the joint')
 

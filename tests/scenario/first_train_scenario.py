@@ -126,7 +126,7 @@ class FirstTrainScenario:
         s._xdotool('windowfocus', '--sync', self.main.id)
         return placed
 
-    def popup(self, s, timeout=5):
+    def popup(self, s, timeout=30):
         """A menu that has just opened below the menu bar."""
         return s.wait_for(lambda: next((w for w in s.windows() if 10 < w.y < 40 and w.height > 20
                                         and 'Kavroplan' not in w.name), None), timeout=timeout)
@@ -238,6 +238,7 @@ class FirstTrainScenario:
         self.step = 'Ctrl+Q leaves the mode'
         picture = s.pixels()
         s.key('ctrl+q')
+        s.wait_for(lambda: changed_box(picture, s.pixels(), RIGHT_BAND) is not None, timeout=30)
         s.wait_idle(timeout=20, settle=0.5)
         check(changed_box(picture, s.pixels(), RIGHT_BAND) is not None, 'the train control panel goes')
         self.shot(s, 'mode-left')

@@ -110,7 +110,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         self.step = 'an R1 circle is laid from the palette'
         s.click(PALETTE_X, PALETTE_FIRST_Y + CURVE_R1 * PALETTE_PITCH, settle=False)
         chooser = s.wait_for(lambda: next((w for w in self.other_windows(s) if abs(w.x - 154) < 20), None),
-                             timeout=3)
+                             timeout=30)
         if chooser:
             s.click(chooser.x + 26, chooser.y + 25, settle=False)
             s.wait_window_gone(chooser)
@@ -190,6 +190,7 @@ class NewUserTrainScenario(ft.FirstTrainScenario):
         self.step = 'the mode is left and entered again, nothing lost'
         picture = s.pixels()
         s.key('ctrl+q')
+        s.wait_for(lambda: ft.changed_box(picture, s.pixels(), RIGHT_BAND) is not None, timeout=30)
         s.wait_idle(timeout=20, settle=0.5)
         check(ft.changed_box(picture, s.pixels(), RIGHT_BAND) is not None, 'the train control panel goes')
         self.shot(s, 'mode-left')

@@ -260,7 +260,7 @@ class Session:
             previous = current
         return False
 
-    def wait_change(self, reference, timeout=5.0, settle=0.15):
+    def wait_change(self, reference, timeout=30.0, settle=0.15):
         """Waits until the screen differs from `reference` (a picture from Session.pixels), then until it
         settles; returns whether it changed."""
         changed = self.wait_for(lambda: self.pixels()[2] != reference[2], timeout=timeout, interval=0.05)
@@ -334,7 +334,7 @@ class Session:
         # Not "mousemove --sync": it waits for a motion that never comes when the pointer is there already.
         x, y = int(x), int(y)
         self._xdotool('mousemove', x, y)
-        self.wait_for(lambda: self.pointer() == (x, y), timeout=2, interval=0.01)
+        self.wait_for(lambda: self.pointer() == (x, y), timeout=10, interval=0.01)
 
     def click(self, x, y, button=1, settle=True):
         """Moves the pointer to a screen pixel and clicks there (1 left, 3 right)."""

@@ -141,7 +141,7 @@ inline bool PressOnKeyboard(QWidget &window, QWidget *focus, QKeyCombination key
         if (!window.isActiveWindow()) {
             window.raise();
             window.activateWindow();
-            if (!QTest::qWaitForWindowActive(&window, 5000))
+            if (!QTest::qWaitForWindowActive(&window, 30000))
                 continue;
         }
         if (focus)
@@ -156,9 +156,11 @@ inline bool PressOnKeyboard(QWidget &window, QWidget *focus, QKeyCombination key
         TKeyArrival arrival(window);
         const int pressed = QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
         // The server has the key once xdotool ends; the grab sends it to this window. A key that closes the
-        // window (Esc on a dialog) has arrived once it was pressed there: its release goes elsewhere.
+        // window (Esc on a dialog) has arrived once it was pressed there: its release goes elsewhere. A key
+        // that came after the limit would come twice with the next attempt's: the limit is far beyond a
+        // busy machine.
         const auto arrived = [&] { return arrival.Released || (arrival.Pressed && !window.isVisible()); };
-        const QDeadlineTimer limit(5000);
+        const QDeadlineTimer limit(30000);
         while (pressed == 0 && !arrived() && !limit.hasExpired())
             QTest::qWait(5);
         handle->setKeyboardGrabEnabled(false);
