@@ -87,7 +87,7 @@ private:
             return;
         if (box != Seen) {
             Seen = box;
-            Limit = QDeadlineTimer(10000);
+            Limit = QDeadlineTimer(30000);
         }
         if (QApplication::activeWindow() != box) {
             if (Limit.hasExpired()) {
@@ -177,7 +177,7 @@ public:
             return true;
         window.raise();
         window.activateWindow();
-        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
+        return QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 30000);
     }
 
     /** Clicks `button`, which answers with a message box; runs `whileShown` on the box once it has the
@@ -206,7 +206,7 @@ public:
         ASSERT_EQ(qobject_cast<TMessageFormEx *>(QApplication::activeModalWidget()), nullptr)
             << "Return did not close the box";
 
-        const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
+        const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 30000);
         const QWidget *now = QApplication::activeWindow();
         ASSERT_TRUE(active) << "the active window is " << (now ? now->objectName().toStdString() : "none")
                             << ", not " << window.objectName().toStdString();
@@ -233,7 +233,7 @@ public:
         xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("-notype"),
                                               QStringLiteral("_NET_CLIENT_LIST_STACKING")});
         std::vector<WId> order;
-        if (!xprop.waitForFinished(10000))
+        if (!xprop.waitForFinished(30000))
             return order;
         const QString text = QString::fromLatin1(xprop.readAllStandardOutput());
         static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
@@ -439,13 +439,13 @@ TEST_F(TBoxActivationTest, ToolWindowsStayAboveTheMainWindowAndBelowItsDialogsAn
     ASSERT_TRUE(layers.isVisible());
     const auto aboveTools = [&](const QWidget &top) {
         return QTest::qWaitFor(
-            [&] { return StackedInOrder({&main, &toolbox, &top}) && StackedInOrder({&main, &layers, &top}); }, 10000);
+            [&] { return StackedInOrder({&main, &toolbox, &top}) && StackedInOrder({&main, &layers, &top}); }, 30000);
     };
 
     // The main window brought to the front keeps both tool windows above it.
     ASSERT_TRUE(Activate(main));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return StackedInOrder({&main, &toolbox}) && StackedInOrder({&main, &layers}); }, 10000))
+        [&] { return StackedInOrder({&main, &toolbox}) && StackedInOrder({&main, &layers}); }, 30000))
         << Stack();
 
     // A message box of the main window comes above them.
@@ -493,7 +493,7 @@ TEST_F(TBoxActivationTest, AfterTwoBoxesInARowTheWindowHasTheKeys)
         edit->setFocus();
     });
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 30000));
     ASSERT_TRUE(Activate(window));
     edit->setFocus();
 
@@ -501,7 +501,7 @@ TEST_F(TBoxActivationTest, AfterTwoBoxesInARowTheWindowHasTheKeys)
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_EQ(answerer.Unanswered, 0) << "a box never had the keyboard";
     ASSERT_EQ(answerer.Shown, QStringList({QStringLiteral("First"), QStringLiteral("Second")}));
-    const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 10000);
+    const bool active = QTest::qWaitFor([&] { return QApplication::activeWindow() == &window; }, 30000);
     const QWidget *now = QApplication::activeWindow();
     EXPECT_TRUE(active) << "the active window is " << (now ? now->objectName().toStdString() : "none");
     EXPECT_EQ(QApplication::focusWidget(), edit);

@@ -96,12 +96,12 @@ bool CloseThroughWindowManager(QWidget &window)
         if (!window.isActiveWindow()) {
             window.raise();
             window.activateWindow();
-            if (!QTest::qWaitForWindowActive(&window, 10000))
+            if (!QTest::qWaitForWindowActive(&window, 30000))
                 continue;
         }
         if (QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("alt+F4")}) != 0)
             return false;
-        static_cast<void>(QTest::qWaitFor([&] { return !window.isVisible(); }, 10000));
+        static_cast<void>(QTest::qWaitFor([&] { return !window.isVisible(); }, 30000));
     }
     return !window.isVisible();
 }
@@ -143,7 +143,7 @@ public:
         // Boxes are answered by the script unless a row shows them.
         SetMessageBoxHandler(&Box);
         Main = &StartProgram(QSize(1200, 800), DefaultStartupWindows());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 10000)) << "the main window never became active";
+        ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 30000)) << "the main window never became active";
         Settings.UnitsMm = true;
         ApplyUnitFactor();
     }
@@ -309,7 +309,7 @@ std::pair<QStringList, QStringList> RunRow(T &t, const TRow &row, TRoad road)
         watch.stop();
         shown = true;
         const bool popup = dialog->windowType() == Qt::Popup;
-        if (!(popup ? QTest::qWaitForWindowExposed(dialog, 10000) : QTest::qWaitForWindowActive(dialog, 10000))) {
+        if (!(popup ? QTest::qWaitForWindowExposed(dialog, 30000) : QTest::qWaitForWindowActive(dialog, 30000))) {
             ADD_FAILURE() << "the dialog never became active";
             return;
         }

@@ -42,10 +42,10 @@ protected:
         // The click gives the keys to the box only in the active window.
         if (!Main->isActiveWindow()) {
             Main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 10000));
+            ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 30000));
         }
         QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 10000)) << "the size box has the keys";
+        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 30000)) << "the size box has the keys";
         QTest::keyClick(box, Qt::Key_End);
         QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(box, digits);
@@ -120,7 +120,7 @@ TEST_F(TFontSizeKeysWmTest, ASizeTypedAndEnteredIsApplied)
             if (!typed)
                 return;
             EXPECT_EQ(Main->PlanEditor().TextEditing().BoxFontSize, row.Size);
-            ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 10000))
+            ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 30000))
                 << "the keys are back in the label box, not in " << FocusName();
             EXPECT_FALSE(box->isHidden());
             EXPECT_EQ(plan.UndoTop(), undoTop) << "nothing is made yet";

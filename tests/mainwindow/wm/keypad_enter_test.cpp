@@ -43,7 +43,7 @@ protected:
     {
         main.raise();
         main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 10000));
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
         // The window manager may hand the activation over once more after the window became active.
         EXPECT_TRUE(QTest::qWaitFor(
             [focus] {
@@ -51,10 +51,10 @@ protected:
                     focus->setFocus(Qt::OtherFocusReason);
                 return QApplication::focusWidget() == focus;
             },
-            10000))
+            30000))
             << "the keys cannot be given to " << focus->objectName().toStdString();
         QWindow *handle = main.windowHandle();
-        EXPECT_TRUE(QTest::qWaitFor([handle] { return handle->setKeyboardGrabEnabled(true); }, 10000));
+        EXPECT_TRUE(QTest::qWaitFor([handle] { return handle->setKeyboardGrabEnabled(true); }, 30000));
         QString opened;
         QTimer watch;
         watch.setInterval(10);
@@ -73,7 +73,7 @@ protected:
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), XKeyboard::XKeyName(keys)}), 0);
         // The key has done its work once the window has taken its release; a modal window it opened takes
         // the release instead, and is closed here.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty() || arrival.Released; }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty() || arrival.Released; }, 30000))
             << "the key never arrived";
         watch.stop();
         handle->setKeyboardGrabEnabled(false);

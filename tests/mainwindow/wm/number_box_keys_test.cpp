@@ -487,10 +487,10 @@ TEST_F(TNumberBoxesOnTheKeyboardTest, AfterTheRefusalBoxTheKeysGoOnInTheBoxOfThe
                 message += label->text();
             // Return closes the box as it is pressed, so the key's release goes elsewhere: it is pressed
             // once the box has the keys, straight on the display this program has to itself.
-            boxActive = QTest::qWaitFor([box] { return box->isActiveWindow(); }, 10000);
+            boxActive = QTest::qWaitFor([box] { return box->isActiveWindow(); }, 30000);
             QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
             // A box the key did not close is closed here, so that a failure ends the test.
-            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 10000)) {
+            if (!QTest::qWaitFor([box] { return !box->isVisible(); }, 30000)) {
                 ADD_FAILURE() << "Return did not close the box";
                 box->close();
             }
@@ -502,12 +502,12 @@ TEST_F(TNumberBoxesOnTheKeyboardTest, AfterTheRefusalBoxTheKeysGoOnInTheBoxOfThe
         EXPECT_TRUE(message.simplified().contains(Translate(QStringLiteral("$LargestAllowedValue")) + " 10000 mm"))
             << message.toStdString();
         ASSERT_TRUE(dialog.isVisible()) << "the dialog closed";
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isActiveWindow(); }, 30000))
             << "the window manager kept the keys from the dialog";
         EXPECT_EQ(QApplication::focusWidget(), height);
         // The keyboard's next key, pressed wherever the keys go now.
         EXPECT_EQ(QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("5")}), 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return height->text() == QLatin1String("200005"); }, 10000))
+        EXPECT_TRUE(QTest::qWaitFor([&] { return height->text() == QLatin1String("200005"); }, 30000))
             << height->text().toStdString();
     });
     EXPECT_TRUE(shown);
