@@ -4,12 +4,15 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QSet>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QWidget>
+#include <QWindow>
 
 namespace WindowPlacementImpl {
 
@@ -33,6 +36,76 @@ public:
     int Height;
 };
 
+// Gives a window an outer box (screen pixels, the frame included).
+void PlaceOuterBox(QWidget &window, const QRect &box)
+{
+    // move() places the frame, resize() sizes the inside.
+    const QSize frameExtra = window.frameGeometry().size() - window.size();
+    window.resize(box.width() - frameExtra.width(), box.height() - frameExtra.height());
+    if (WindowPositioningAllowed())
+        window.move(box.topLeft());
+}
+
+// A window manager keeps its own normal place for a maximised window and gives the window that place when
+// it leaves the maximised state, whatever the program asked meanwhile; and a window not shown yet has no
+// frame to measure. A box given then is given again once the window system has reported the normal
+// state and then moved or sized the window, the frame then known, until the window has it; a few tries at
+// most, so that a window manager that keeps another place is not fought. The state reaches the window's
+// native window, to which the keeper attaches once the window is shown.
+class TNormalBoxKeeper : public QObject {
+public:
+    TNormalBoxKeeper(QWidget &window, const QRect &box) : QObject(&window), Window(window), Box(box)
+    {
+        setObjectName(KeeperName());
+        window.installEventFilter(this);
+        Attach();
+    }
+    static QString KeeperName() { return QStringLiteral("NormalBoxKeeper"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        const QEvent::Type type = event->type();
+        if (watched == Native && type == QEvent::WindowStateChange && event->spontaneous()) {
+            Armed = Native->windowStates() == Qt::WindowNoState;
+            return false;
+        }
+        if (watched != &Window)
+            return false;
+        if (type == QEvent::Show || type == QEvent::WinIdChange)
+            Attach();
+        if ((type == QEvent::Resize || type == QEvent::Move) && event->spontaneous() && Armed &&
+            Window.windowState() == Qt::WindowNoState) {
+            if (Window.frameGeometry() == Box || Tries >= 4) {
+                Armed = false;
+                deleteLater();
+            } else {
+                ++Tries;
+                PlaceOuterBox(Window, Box);
+            }
+        }
+        return false;
+    }
+
+private:
+    void Attach()
+    {
+        QWindow *native = Window.windowHandle();
+        if (!native || native == Native)
+            return;
+        if (Native)
+            Native->removeEventFilter(this);
+        Native = native;
+        Native->installEventFilter(this);
+    }
+
+    QWidget &Window;
+    QRect Box;
+    QPointer<QWindow> Native;
+    bool Armed = false; ///< the window system reported the normal state
+    int Tries = 0;      ///< the box given since
+};
+
 } // namespace WindowPlacementImpl
 
 bool WindowPositioningAllowed()
@@ -45,14 +118,19 @@ void ResetMainWindowPlacement(QWidget &window)
     const QScreen *screen = QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    using namespace WindowPlacementImpl;
     const QRect geometry = screen->geometry();
     const TWindowBox box = DefaultMainWindowBox(geometry.width(), geometry.height());
+    const QRect outer(geometry.left() + box.Left, geometry.top() + box.Top, box.Width, box.Height);
+    // The box is the outer frame. A window not shown yet has no frame to measure, and a window manager
+    // gives a maximised window its own normal place when it leaves that state: the box is given again
+    // once the window system reports the normal state.
+    delete window.findChild<TNormalBoxKeeper *>(TNormalBoxKeeper::KeeperName(), Qt::FindDirectChildrenOnly);
+    const bool settled = window.isVisible() && window.windowState() == Qt::WindowNoState;
+    if (!settled)
+        new TNormalBoxKeeper(window, outer);
     window.setWindowState(Qt::WindowNoState);
-    // The box is the outer frame: move() places the frame, resize() sizes the inside.
-    const QSize frameExtra = window.frameGeometry().size() - window.size();
-    window.resize(box.Width - frameExtra.width(), box.Height - frameExtra.height());
-    if (WindowPositioningAllowed())
-        window.move(geometry.left() + box.Left, geometry.top() + box.Top);
+    PlaceOuterBox(window, outer);
 }
 
 void FitWindowToWorkArea(QWidget &window, const TWindowBox &bounds, bool force)
