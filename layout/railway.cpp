@@ -204,6 +204,11 @@ int32_t TRailway::FreeJointsBefore(int32_t slot) const
 
 void TRailway::Clear()
 {
+    ClearPlan(true);
+}
+
+void TRailway::ClearPlan(bool heightTarget)
+{
     TakeDeferredPieces();
     Slots.clear();
     FigureSlots.clear();
@@ -216,7 +221,8 @@ void TRailway::Clear()
     StartJoint.Z = -1.0;
     FreePointIndex = -1;
     // The pieces are gone: a joint picked for height editing goes with them before anything repaints.
-    ClearJointHeightTarget();
+    if (heightTarget)
+        ClearJointHeightTarget();
     Observer().ClearAngleFontCache();
     TrackLayer = 0;
     Observer().HideCtrlPointsPanel();

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QEvent>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
@@ -48,10 +49,12 @@ void PlaceOuterBox(QWidget &window, const QRect &box)
 
 // A window manager keeps its own normal place for a maximised window and gives the window that place when
 // it leaves the maximised state, whatever the program asked meanwhile; and a window not shown yet has no
-// frame to measure. A box given then is given again once the window system has reported the normal
-// state and then moved or sized the window, the frame then known, until the window has it; a few tries at
-// most, so that a window manager that keeps another place is not fought. The state reaches the window's
-// native window, to which the keeper attaches once the window is shown.
+// frame to measure, nor has a maximised one the frame of the normal state. A box given then is given
+// again once the window system has reported the normal state, each time it moves or sizes the window
+// while the box is not met: a few tries, for a few seconds, so that a window manager that keeps another
+// place and a user who moves the window are not fought. The window system's reports reach the window's
+// native window, to which the keeper attaches once the window is shown; the box is measured once the
+// window has taken each report in.
 class TNormalBoxKeeper : public QObject {
 public:
     TNormalBoxKeeper(QWidget &window, const QRect &box) : QObject(&window), Window(window), Box(box)
@@ -66,23 +69,22 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         const QEvent::Type type = event->type();
-        if (watched == Native && type == QEvent::WindowStateChange && event->spontaneous()) {
-            Armed = Native->windowStates() == Qt::WindowNoState;
+        if (watched == &Window) {
+            if (type == QEvent::Show || type == QEvent::WinIdChange)
+                Attach();
             return false;
         }
-        if (watched != &Window)
+        if (watched != Native || !event->spontaneous())
             return false;
-        if (type == QEvent::Show || type == QEvent::WinIdChange)
-            Attach();
-        if ((type == QEvent::Resize || type == QEvent::Move) && event->spontaneous() && Armed &&
-            Window.windowState() == Qt::WindowNoState) {
-            if (Window.frameGeometry() == Box || Tries >= 4) {
-                Armed = false;
-                deleteLater();
-            } else {
-                ++Tries;
-                PlaceOuterBox(Window, Box);
-            }
+        if (type == QEvent::WindowStateChange) {
+            const bool normal = Native->windowStates() == Qt::WindowNoState;
+            if (normal && !Armed)
+                Until.setRemainingTime(3000);
+            Armed = normal;
+            if (Armed)
+                CheckLater();
+        } else if ((type == QEvent::Resize || type == QEvent::Move) && Armed) {
+            CheckLater();
         }
         return false;
     }
@@ -98,12 +100,32 @@ private:
         Native = native;
         Native->installEventFilter(this);
     }
+    // The window takes the report in after the filters have seen it.
+    void CheckLater()
+    {
+        QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+    }
+    void Check()
+    {
+        if (!Armed || Window.windowState() != Qt::WindowNoState)
+            return;
+        if (Until.hasExpired() || Tries >= 4) {
+            Armed = false;
+            deleteLater();
+            return;
+        }
+        if (Window.frameGeometry() == Box)
+            return;
+        ++Tries;
+        PlaceOuterBox(Window, Box);
+    }
 
     QWidget &Window;
     QRect Box;
     QPointer<QWindow> Native;
-    bool Armed = false; ///< the window system reported the normal state
-    int Tries = 0;      ///< the box given since
+    bool Armed = false;    ///< the window system reported the normal state
+    QDeadlineTimer Until;  ///< the box is kept until then once armed
+    int Tries = 0;         ///< the box given since
 };
 
 } // namespace WindowPlacementImpl

@@ -196,6 +196,7 @@ TEST_F(TEditorKeysXSessionTest, EscOnAFigureInProgressWithAHeightPicked)
         ResetSettings();
         Start();
         LayThreeStraights();
+        Menu("Edit1", "SelectAllTracks1");
         PickRightFreeEnd();
         if (HasFatalFailure())
             return;

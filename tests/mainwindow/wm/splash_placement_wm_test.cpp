@@ -41,9 +41,10 @@ protected:
         return QRect(screen.left() + box.Left, screen.top() + box.Top, box.Width, box.Height);
     }
     /** Starts the program as a user does, the splash held on the screen until the test lets it go, and
-     *  waits until the window manager shows the main window maximised with its frame (or only until the
-     *  window is shown). */
-    TForm_Main &StartHoldingTheSplash(bool framed = true)
+     *  waits until the window manager shows the main window maximised with its frame. With clickFirst the
+     *  splash is clicked while the main window is still being built, as a user's click waits for the
+     *  program to take it once the window is shown. */
+    TForm_Main &StartHoldingTheSplash(bool clickFirst = false)
     {
         // English chosen before: no box of the start takes the splash away.
         InEnglish();
@@ -52,11 +53,13 @@ protected:
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         // The splash goes by its timer once the window is up: the timer is held.
         main.Timer(QStringLiteral("HideSplashTimer"))->blockSignals(true);
-        main.show();
-        if (!framed) {
-            QApplication::processEvents();
-            return main;
+        if (clickFirst) {
+            EXPECT_TRUE(SplashForm && QTest::qWaitForWindowExposed(SplashForm.data(), 10000));
+            EXPECT_TRUE(SplashForm && ClickOnScreen(SplashForm->frameGeometry().center()));
         }
+        main.show();
+        if (clickFirst)
+            return main;
         const QRect screen = QGuiApplication::primaryScreen()->geometry();
         const bool maximised = QTest::qWaitFor(
             [&] {
@@ -67,11 +70,16 @@ protected:
         EXPECT_TRUE(maximised) << "the window manager shows the main window maximised, framed";
         return main;
     }
-    /** Waits until the main window's outer box is the default one, in the normal state. */
+    /** Waits until the main window's outer box is the default one, in the normal state. The window
+     *  manager's frame of a normal window has borders at the sides, that of a maximised one none: the box
+     *  counts only once the window knows the frame it has. */
     static bool WaitForDefaultBox(TForm_Main &main)
     {
         return QTest::qWaitFor(
-            [&] { return main.windowState() == Qt::WindowNoState && main.frameGeometry() == DefaultBox(); },
+            [&] {
+                return main.windowState() == Qt::WindowNoState && main.frameGeometry().width() > main.width() &&
+                       main.frameGeometry() == DefaultBox();
+            },
             10000);
     }
 };
@@ -80,7 +88,7 @@ protected:
 struct TRow {
     const char *Name;
     bool StoredMaximised; ///< a placement stored maximised, with its normal box elsewhere; else none
-    bool Framed;          ///< the click comes once the window manager shows the window maximised; else at once
+    bool ClickFirst;      ///< the click comes while the main window is built; else once it shows maximised
 };
 
 TEST_F(TSplashPlacementWmTest, AClickOnTheSplashCentresTheMainWindowAtTwoThirdsOfTheScreen)
@@ -88,10 +96,10 @@ TEST_F(TSplashPlacementWmTest, AClickOnTheSplashCentresTheMainWindowAtTwoThirdsO
     if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty() ||
         QGuiApplication::platformName() != QLatin1String("xcb"))
         GTEST_SKIP() << "the mouse goes through an X server with xdotool";
-    const TRow rows[] = {{"an empty data folder", false, true},
-                         {"an empty data folder, clicked as the window comes up", false, false},
-                         {"a stored maximised placement", true, true},
-                         {"a stored maximised placement, clicked as the window comes up", true, false}};
+    const TRow rows[] = {{"an empty data folder", false, false},
+                         {"an empty data folder, clicked while the window is built", false, true},
+                         {"a stored maximised placement", true, false},
+                         {"a stored maximised placement, clicked while the window is built", true, true}};
     for (const TRow &row : rows) {
         SCOPED_TRACE(row.Name);
         QFile::remove(WindowPlacementFileName());
@@ -110,14 +118,15 @@ TEST_F(TSplashPlacementWmTest, AClickOnTheSplashCentresTheMainWindowAtTwoThirdsO
             rec.WindowState = TStoredWindowState::Maximized;
             ASSERT_TRUE(SaveWindowPlacement(WindowPlacementFileName(), rec));
         }
-        TForm_Main &main = StartHoldingTheSplash(row.Framed);
+        TForm_Main &main = StartHoldingTheSplash(row.ClickFirst);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(SplashForm && SplashForm->isVisible());
-        SplashForm->raise();
-        QApplication::processEvents();
-        const QRect splash = SplashForm->frameGeometry();
-        ASSERT_TRUE(ClickOnScreen(splash.center()));
+        if (!row.ClickFirst) {
+            ASSERT_TRUE(SplashForm && SplashForm->isVisible());
+            SplashForm->raise();
+            QApplication::processEvents();
+            ASSERT_TRUE(ClickOnScreen(SplashForm->frameGeometry().center()));
+        }
         EXPECT_TRUE(WaitForDefaultBox(main))
             << "the main window's outer box is " << main.frameGeometry().x() << ", " << main.frameGeometry().y()
             << ", " << main.frameGeometry().width() << " x " << main.frameGeometry().height() << ", state "
