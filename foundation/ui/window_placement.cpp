@@ -4,8 +4,8 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QEvent>
 #include <QDeadlineTimer>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPointer>
 #include <QScreen>
