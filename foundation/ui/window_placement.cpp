@@ -52,12 +52,13 @@ void PlaceOuterBox(QWidget &window, const QRect &box)
 // frame to measure, nor has a maximised one the frame of the normal state. A box given then is given
 // again once the window system has reported the normal state, each time it moves or sizes the window
 // while the box is not met: a few tries, for a few seconds, so that a window manager that keeps another
-// place and a user who moves the window are not fought. The window system's reports reach the window's
-// native window, to which the keeper attaches once the window is shown; the box is measured once the
-// window has taken each report in.
+// place and a user who moves the window are not fought; a place the program gives the window meanwhile
+// ends the keeping. The window system's reports reach the window's native window, to which the keeper
+// attaches once the window is shown; the box is measured once the window has taken each report in.
 class TNormalBoxKeeper : public QObject {
 public:
-    TNormalBoxKeeper(QWidget &window, const QRect &box) : QObject(&window), Window(window), Box(box)
+    TNormalBoxKeeper(QWidget &window, const QRect &box)
+        : QObject(&window), Window(window), Box(box), Expected(window.geometry())
     {
         setObjectName(KeeperName());
         window.installEventFilter(this);
@@ -72,6 +73,14 @@ protected:
         if (watched == &Window) {
             if (type == QEvent::Show || type == QEvent::WinIdChange)
                 Attach();
+            if (type == QEvent::Resize || type == QEvent::Move) {
+                // The window system's changes and the keeper's own are followed; any other is the program's.
+                if (!event->spontaneous() && !Placing && Window.geometry() != Expected) {
+                    Armed = false;
+                    deleteLater();
+                }
+                Expected = Window.geometry();
+            }
             return false;
         }
         if (watched != Native || !event->spontaneous())
@@ -117,12 +126,17 @@ private:
         if (Window.frameGeometry() == Box)
             return;
         ++Tries;
+        Placing = true;
         PlaceOuterBox(Window, Box);
+        Placing = false;
+        Expected = Window.geometry();
     }
 
     QWidget &Window;
     QRect Box;
+    QRect Expected; ///< the window's geometry as last seen or given
     QPointer<QWindow> Native;
+    bool Placing = false;  ///< the keeper gives the box now
     bool Armed = false;    ///< the window system reported the normal state
     QDeadlineTimer Until;  ///< the box is kept until then once armed
     int Tries = 0;         ///< the box given since
@@ -149,10 +163,10 @@ void ResetMainWindowPlacement(QWidget &window)
     // once the window system reports the normal state.
     delete window.findChild<TNormalBoxKeeper *>(TNormalBoxKeeper::KeeperName(), Qt::FindDirectChildrenOnly);
     const bool settled = window.isVisible() && window.windowState() == Qt::WindowNoState;
-    if (!settled)
-        new TNormalBoxKeeper(window, outer);
     window.setWindowState(Qt::WindowNoState);
     PlaceOuterBox(window, outer);
+    if (!settled)
+        new TNormalBoxKeeper(window, outer);
 }
 
 void FitWindowToWorkArea(QWidget &window, const TWindowBox &bounds, bool force)
