@@ -77,8 +77,11 @@ TEditorResult TBaseboardTool::Escape()
     if (State.MoveMode || State.FlexDrawing)
         return Below()->Escape();
     TEditorResult result;
+    const bool toolboxEntry = State.ToolboxBaseboardEntry;
     State.ScreenCursor = TEditorCursor::Default;
     State.BaseboardDrawing = State.ToolboxBaseboardEntry = false;
+    if (toolboxEntry)
+        Host.ToolboxBaseboardEntryEnded();
     Editor.AbandonGesture();
     Backup.clear();
     Editor.EndMoveMode();

@@ -55,6 +55,9 @@ public:
     /** Shows the flexible-track state in a visible toolbox: while drawing its tool selector is disabled and
      *  the length left is shown (display text with its unit); else "select a flexible track". */
     virtual void ShowFlexToolbox(bool drawing, const QString &remaining) = 0;
+    /** The baseboard outline entered in the toolbox was given up (Esc): the toolbox shows no last point
+     *  and the edit commands have their keys again. */
+    virtual void ToolboxBaseboardEntryEnded() = 0;
 
     // ---- the read-outs of the selection, the free end and the view ----
     /** Shows a figure's description in the status bar. */

@@ -148,10 +148,15 @@ TEditorResult TFigureDrawingTool::Escape()
 {
     if (State.MoveMode || State.FlexDrawing || State.BaseboardDrawing || State.ToolboxBaseboardEntry)
         return Below()->Escape();
-    TEditorResult result;
+    // Dropping a polygon in progress is what Esc does; ending a tool that only drew a rubber figure
+    // leaves the key to what else it ends (a picked joint, the selection).
+    const bool polygon = Editor.PolygonInProgress() != nullptr;
     State.ScreenCursor = TEditorCursor::Default;
     Editor.EndFigureTool();
     Host.UpdateEditCommands();
+    TEditorResult result;
+    if (!polygon && Below())
+        result = Below()->Escape();
     result.Message = QString();
     result.Repaint = result.Handled = true;
     return result;

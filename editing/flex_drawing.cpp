@@ -133,36 +133,10 @@ void TFlexDrawing::ChooseFlexShape(TFlexRail &piece, double a, bool shift)
     }
     const double r0 = TFlexRail::RadiusForAngle(State.FlexLiveDistance, std::fabs(a)) / View.Zoom;
     const double c = std::cos(a * FlexDrawingImpl::DegToRad);
-    double r = std::fabs(a) < 90 ? r0 * (1 - c / 2) : r0 * (1 - 2 * c);
-    double angle = turn;
-    const double minimum = MinimumSectionRadius(piece);
-    if (r < minimum) {
-        // A turn tighter than the track allows keeps the smallest radius and ends where that circle
-        // comes nearest the pointer; keeping the angle instead would lengthen the arc away from it.
-        const double distance = State.FlexLiveDistance / View.Zoom;
-        const double along = distance * std::cos(a * FlexDrawingImpl::DegToRad);
-        const double across = distance * std::fabs(std::sin(a * FlexDrawingImpl::DegToRad));
-        double reached = std::atan2(along, minimum - across) / FlexDrawingImpl::DegToRad;
-        if (reached < 0)
-            reached += 360;
-        r = minimum;
-        angle = std::min(reached, turn);
-    }
-    piece.AddCurvedSection(a < 0 ? 1 : 0, true, r, angle);
+    const double r = std::fabs(a) < 90 ? r0 * (1 - c / 2) : r0 * (1 - 2 * c);
+    // The section limits the radius (the smallest the track allows) and the length; the turn stays.
+    piece.AddCurvedSection(a < 0 ? 1 : 0, true, r, turn);
     State.FlexShape = QStringLiteral("C");
-}
-
-double TFlexDrawing::MinimumSectionRadius(const TFlexRail &piece)
-{
-    // The same limits, in the same order, as a clamped curved section applies.
-    double r = 0;
-    if (Settings.FlexMinRadiusMode == 1)
-        r = std::max(r, double(Settings.FlexMinRadius));
-    if (Settings.GlobalValueTakesPrecedence)
-        r = std::max(r, 2 * piece.Metrics.Gauge);
-    else
-        r = std::max(r, piece.MinRadiusLimit);
-    return r;
 }
 
 bool TFlexDrawing::FlexArcRadiusAllowed(const TFlexRail &piece, double r, int32_t radiusFlag)

@@ -75,8 +75,6 @@ public:
                               int32_t radiusFlag);
     /** Returns whether an arc of radius r mm is allowed on the piece by the minimum-radius settings. */
     static bool FlexArcRadiusAllowed(const TFlexRail &piece, double r, int32_t radiusFlag);
-    /** Returns the smallest radius a clamped curved section of the piece may have, mm (0: none). */
-    static double MinimumSectionRadius(const TFlexRail &piece);
     /** Removes the continuation pieces an automatic connection appended after FlexPieceIndex. */
     void RemoveContinuationPieces();
 

@@ -204,6 +204,11 @@ int32_t TRailway::FreeJointsBefore(int32_t slot) const
 
 void TRailway::Clear()
 {
+    ClearPlan(true);
+}
+
+void TRailway::ClearPlan(bool heightTarget)
+{
     TakeDeferredPieces();
     Slots.clear();
     FigureSlots.clear();
@@ -216,7 +221,8 @@ void TRailway::Clear()
     StartJoint.Z = -1.0;
     FreePointIndex = -1;
     // The pieces are gone: a joint picked for height editing goes with them before anything repaints.
-    ClearJointHeightTarget();
+    if (heightTarget)
+        ClearJointHeightTarget();
     Observer().ClearAngleFontCache();
     TrackLayer = 0;
     Observer().HideCtrlPointsPanel();
@@ -226,6 +232,14 @@ int32_t TRailway::AddRail(std::unique_ptr<TRail> piece)
 {
     TakeDeferredPieces();
     KAVRO_CHECK(piece != nullptr, "AddRail without a piece");
+    // A piece built linked to a free end has linked that end's piece too: it changed, and its end is no
+    // longer free.
+    for (const TJunctionPoint &j : piece->Joints) {
+        if (!j.Neighbour || j.Neighbour == piece.get())
+            continue;
+        if (const int32_t neighbour = IndexOfRail(j.Neighbour); neighbour >= 0)
+            TouchRail(neighbour);
+    }
     // The hit index learns the pieces there are before the new one, so that it takes the new one as
     // appended (placed at the next query, its free joints added to the counts) instead of starting over.
     SyncHitIndexStates();

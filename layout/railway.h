@@ -588,7 +588,10 @@ private:
     void TouchRail(int32_t index);
     void TouchFigure(int32_t index);
     void FreeUndoRecord(int32_t index);
-    void RebuildFrom(const TUndoRec &record, bool searchPlanFolder);
+    /** Rebuilds the plan from a snapshot; keepHeightTarget leaves a picked joint picked (every piece kept). */
+    void RebuildFrom(const TUndoRec &record, bool searchPlanFolder, bool keepHeightTarget = false);
+    /** Clear, leaving a joint picked for height editing picked or not. */
+    void ClearPlan(bool heightTarget);
     void SelectObjectsOfLayer(int32_t layer);
     void SetLayerOfObjects(int32_t from, int32_t to);
     TSharedList<TRail> SnapshotRails();

@@ -290,12 +290,28 @@ bool TRailway::UnchangedSince(const TUndoRec &r) const
 // was taken, which the free-end index of the snapshot counts with.
 void TRailway::RestoreSnapshot(const TUndoRec &r, const TJunctionPoint &startPoint, bool startShown)
 {
-    RebuildFrom(r, false);
+    // An edit that changed no piece (a figure's, the baseboard's) leaves every piece the object it was, in
+    // its place: a joint picked for height editing stays picked.
+    TakeDeferredPieces();
+    bool piecesKept = Slots.size() == r.Rails.Size();
+    for (size_t i = 0; piecesKept && i < Slots.size(); ++i)
+        piecesKept = Slots[i].Base && Slots[i].Base == r.Rails.At(i);
+    std::vector<const TRail *> before;
+    before.reserve(Slots.size());
+    for (const TRailSlot &s : Slots)
+        before.push_back(s.Rail.get());
+    RebuildFrom(r, false, piecesKept);
+    for (size_t i = 0; piecesKept && i < Slots.size(); ++i)
+        piecesKept = Slots[i].Rail.get() == before[i];
     StartJoint = startPoint;
     StartShown = startShown ? 1 : 0;
     ReconnectAll(false);
-    Observer().ClearHeightTarget();
-    Observer().UndoStepRestored();
+    if (piecesKept) {
+        Observer().LayersChanged();
+    } else {
+        Observer().ClearHeightTarget();
+        Observer().UndoStepRestored();
+    }
     Observer().MarkUsedLayers();
     Observer().ShowFreePointInStatus();
 }
@@ -311,14 +327,14 @@ void TRailway::DropOldestUndo()
 
 // Rebuilds the plan from a snapshot. Pieces kept from the plan lose their links, as fresh copies
 // would; the caller relinks.
-void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder)
+void TRailway::RebuildFrom(const TUndoRec &r, bool searchPlanFolder, bool keepHeightTarget)
 {
     TakeDeferredPieces();
     std::vector<TRailSlot> oldRails = std::move(Slots);
     std::vector<TFigureSlot> oldFigures = std::move(FigureSlots);
     Slots.clear();
     FigureSlots.clear();
-    Clear();
+    ClearPlan(!keepHeightTarget);
     Slots = RailwayUndoImpl::Rebuild<TRail>(
         oldRails, r.Rails, [](TRailSlot &s) -> TRail & { return *s.Rail; },
         [](TRailSlot &slot, const TRail &copy) { slot.Rail = copy.CreateCopy(); });

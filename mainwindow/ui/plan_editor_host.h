@@ -49,6 +49,7 @@ public:
     // The toolbox's side (defined with the toolbox window).
     bool IsToolboxVisible() const override;
     void ShowFlexToolbox(bool drawing, const QString &remaining) override;
+    void ToolboxBaseboardEntryEnded() override;
     void HideToolWindows() override;
     void RestoreToolWindows() override;
     // The driving's side with the power on (through the rolling stock's driving, when there is one): the

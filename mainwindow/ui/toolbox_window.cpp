@@ -574,6 +574,17 @@ void TForm_Toolbox::ShowLastPoint()
     L_LP2->setText(text);
 }
 
+void TForm_Toolbox::BaseboardEntryEnded()
+{
+    L_LP1->clear();
+    L_LP2->clear();
+    if (KeysSuspended && !isActiveWindow()) {
+        KeysSuspended = false;
+        if (EditKeysSuspended)
+            EditKeysSuspended(false);
+    }
+}
+
 // ---- the buttons -----------------------------------------------------------------------------------------
 
 void TForm_Toolbox::B_PlaceNewStartPointClick()
@@ -724,6 +735,12 @@ void TPlanEditorHost::ShowFlexToolbox(bool drawing, const QString &remaining)
 {
     if (TForm_Toolbox *toolbox = Window.Wired().Toolbox)
         toolbox->ShowFlexState(drawing, remaining);
+}
+
+void TPlanEditorHost::ToolboxBaseboardEntryEnded()
+{
+    if (TForm_Toolbox *toolbox = Window.Wired().Toolbox)
+        toolbox->BaseboardEntryEnded();
 }
 
 // The toolbox and the layers window make way for a modal edit mode and come back after it.

@@ -51,6 +51,10 @@ public:
     /** The editor's flexible-track drawing started, went on or ended: the selector is disabled while
      *  drawing (the flexible-track panel shown) and the read-out shows the length left. */
     void ShowFlexState(bool drawing, const QString &remaining);
+    /** The baseboard outline entered here was given up in the main window: the last-point labels empty,
+     *  and the edit commands, whose keys the entry left suspended, get them back unless the toolbox is
+     *  the active window. */
+    void BaseboardEntryEnded();
 
     // ---- the buttons' handlers ----
     void B_PlaceNewStartPointClick();

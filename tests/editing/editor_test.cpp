@@ -295,7 +295,8 @@ TEST_F(TSelectTest, EscEndsWhatRuns)
          {310, 0}, 0},
         {"nothing runs: the selection is cleared", "AB", "X", "", {300, 0}, 0},
         {"the rubber band ends", "", "P 200 200 M 250 250 X", "", {300, 0}, 0},
-        {"a figure tool: the tool goes back to the cursor", "A", "F 1 X", "A", {300, 0}, 0},
+        // Ending a rubber figure's tool does not count as handling the key: what follows runs too.
+        {"a figure tool: the tool goes back to the cursor and the selection is cleared", "A", "F 1 X", "", {300, 0}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -83,6 +83,7 @@ public:
         Asked.push_back("ShowFlexToolbox");
         FlexRemaining = drawing ? remaining : QString();
     }
+    void ToolboxBaseboardEntryEnded() override { Asked.push_back("ToolboxBaseboardEntryEnded"); }
 
     void ShowFigureInfo(int32_t) override { Asked.push_back("ShowFigureInfo"); }
     void ShowWheelsetInfo() override { Asked.push_back("ShowWheelsetInfo"); }

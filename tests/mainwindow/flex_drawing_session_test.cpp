@@ -12,6 +12,8 @@
 
 #include "session_fixture.h"
 #include "editing/editor.h"
+#include "foundation/geometry.h"
+#include "foundation/numbers.h"
 #include "foundation/translation.h"
 #include "layout/library_model.h"
 #include "layout/ui/library_panel.h"
@@ -197,10 +199,9 @@ TEST_F(TFlexDrawingSessionTest, JoiningTheLastFreeEndsLeavesNoPointInThePosition
     }
 }
 
-// A turn tighter than the track's minimum radius (300 mm) keeps that radius and ends the live section
-// where its circle comes nearest the pointer, instead of sweeping the pointer's angle on the larger
-// circle away from it.
-TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointer)
+// A turn tighter than the track's minimum radius (300 mm) is drawn at that radius through the whole angle
+// the pointer asks for (twice its angle off the track ahead), and the status bar names the section drawn.
+TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusKeepsItsAngleAtThatRadius)
 {
     TForm_Main &main = StartProgram(QSize(1280, 900));
     const TFlexRail *prototype = FlexPrototype();
@@ -228,9 +229,10 @@ TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointe
     ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
     ASSERT_EQ(plan.RailCount(), 2);
 
+    // Each pointer asks for a radius under 300 mm; each arc of 300 mm fits the piece's 900 mm.
     struct Case {
         int x, y;
-    } cases[] = {{250, 150}, {150, 120}, {330, 200}};
+    } cases[] = {{250, 150}, {150, 120}, {330, 200}, {200, -150}};
     TPlanViewWidget *view = main.PaintBox();
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
@@ -240,12 +242,16 @@ TEST_F(TFlexDrawingSessionTest, ATurnTighterThanTheMinimumRadiusFollowsThePointe
         const auto *curve = dynamic_cast<const TCurvedRail *>(flex.Sections.back().get());
         ASSERT_NE(curve, nullptr);
         EXPECT_NEAR(curve->Radius, 300, 1e-9);
-        // The view shows plan millimetres one to one: the pointer is the plan point (x, y).
-        const double fromCentre = std::hypot(c.x - curve->CenterX, c.y - curve->CenterY);
-        const TJunctionPoint &end = curve->Joints.at(1);
-        EXPECT_NEAR(std::hypot(c.x - end.X, c.y - end.Y), std::abs(fromCentre - 300), 0.5)
-            << "the section ends at the point of its circle nearest the pointer";
-        EXPECT_LT(curve->GetLength(), flex.PieceLength);
+        // The view shows plan millimetres one to one: the pointer is the plan point (x, y), the section
+        // starts at (100, 0) heading along +X, and y grows downwards.
+        const double a = std::atan2(double(c.y), double(c.x - 100)) * 180 / M_PI;
+        EXPECT_NEAR(curve->Angle, std::abs(2 * a), 1e-3) << "the arc turns through the angle asked for";
+        TJunctionPoint end;
+        flex.GetEndJoint(false, end);
+        EXPECT_NEAR(NormalizeAngle(end.Direction), NormalizeAngle(2 * a), 1e-3) << "toward the pointer's side";
+        EXPECT_EQ(main.StatusText(-1),
+                  FormatDelphi(Translate(QStringLiteral("$FlexCurve")), {int64_t(1), curve->Radius, 2 * a, end.Direction}))
+            << "the status names the section drawn";
     }
 }
 

@@ -201,6 +201,54 @@ TEST_F(TStatusBarSessionTest, ShiftTabStepsBackThroughTheFreeEnds)
     }
 }
 
+// While a flexible piece is drawn from a straight's end, the piece's own end is the active free end: the
+// position panel names it and the red arrow marks it, not the straight's other end, whatever the pointer
+// does.
+TEST_F(TStatusBarSessionTest, TheFlexiblePieceBeingDrawnHasTheActiveFreeEnd)
+{
+    TForm_Main &main = Start(QSize(1280, 900));
+    SelectH0();
+    ChooseFromMenu(main.Action(QStringLiteral("File1"))->menu(), main.Action(QStringLiteral("New1")));
+    TRailway &plan = main.Railway();
+    LayPart(main, QStringLiteral("Straight"));
+    LayPart(main, QStringLiteral("Flexible track"));
+    ASSERT_EQ(plan.RailCount(), 2);
+    ASSERT_TRUE(main.PlanEditor().State.FlexDrawing);
+    const TRail *flex = &plan.ReadRail(1);
+    const TJunctionPoint straightStart = plan.ReadRail(0).Joints[0];
+    TPlanViewWidget *view = main.PaintBox();
+    const auto pixel = [&main](const TJunctionPoint &at) {
+        const TPoint p = main.View().PlanToScreen(at.X, at.Y);
+        return QPoint(p.X, p.Y);
+    };
+    // The pure red of the active end's arrow within a few pixels of a point of the plan view.
+    const auto redNear = [](const QImage &picture, QPoint at) {
+        int red = 0;
+        for (int y = at.y() - 12; y <= at.y() + 12; ++y)
+            for (int x = at.x() - 12; x <= at.x() + 12; ++x)
+                if (picture.rect().contains(x, y) && picture.pixelColor(x, y) == QColor(Qt::red))
+                    ++red;
+        return red;
+    };
+    const QPoint from = pixel(plan.ReadRail(0).Joints[1]);
+    for (const int dx : {60, 160, 260}) {
+        SCOPED_TRACE(dx);
+        SendMouse(view, QEvent::MouseMove, Qt::NoButton, from + QPoint(dx, 0));
+        ASSERT_EQ(plan.RailCount(), 2);
+        TJunctionPoint active;
+        plan.GetCurrentFreePoint(active);
+        EXPECT_EQ(active.Owner, flex) << "the active free end is the flexible piece's";
+        EXPECT_EQ(main.StatusText(1), ActiveEndText(main));
+        EXPECT_NE(main.StatusText(1), FreePointText(straightStart, CurrentStatusUnits()))
+            << "the position panel names the straight's other end";
+        const QImage picture = view->grab().toImage();
+        EXPECT_EQ(redNear(picture, pixel(straightStart)), 0) << "the red arrow marks the straight's other end";
+        if (picture.rect().adjusted(12, 12, -12, -12).contains(pixel(flex->Joints[1]))) {
+            EXPECT_GT(redNear(picture, pixel(flex->Joints[1])), 0) << "the red arrow marks the flexible piece's end";
+        }
+    }
+}
+
 // A plan opened over one with an active free end has no active end: the position panel is gone, Tab
 // steps through the free ends of the opened plan as linked, and undoing back to the opened plan brings
 // no end back that the plan before it had active.

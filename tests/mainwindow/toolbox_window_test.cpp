@@ -211,6 +211,35 @@ TEST_F(TToolboxWindowTest, TheBaseboardIsEnteredThroughTheBoxes)
     EXPECT_EQ(plan.Baseboard().PointCount(), 0);
 }
 
+// Esc in the main window gives up the outline entered in the toolbox: the last-point labels are emptied,
+// and the edit commands, whose keys the active toolbox had taken for its boxes, have them again.
+TEST_F(TToolboxWindowTest, EscInTheMainWindowEndsTheEntryAndEmptiesTheLastPointLabels)
+{
+    TForm_Main &main = Start();
+    ASSERT_NE(Toolbox, nullptr);
+    QAction *undo = main.Action(QStringLiteral("EditUndo"));
+    const QList<QKeySequence> undoKeys = undo->shortcuts();
+    ASSERT_FALSE(undoKeys.isEmpty());
+    main.Action(QStringLiteral("Toolbox1_dntr_"))->trigger();
+    // The user clicks into the toolbox.
+    Toolbox->raise();
+    QApplication::setActiveWindow(Toolbox);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Toolbox, 10000));
+    ASSERT_TRUE(undo->shortcuts().isEmpty()) << "the active toolbox takes the edit keys for its boxes";
+    Toolbox->ChooseTool(3);
+    Type("E_X3_dntr_", QStringLiteral("100"));
+    Click("B_AddBBPoint2");
+    ASSERT_TRUE(main.PlanEditor().State.ToolboxBaseboardEntry);
+    ASSERT_EQ(Control<QLabel>("L_LP2_dntr_")->text(), QStringLiteral("X = 100; Y = 0"));
+
+    TypeIn(main, Qt::Key_Escape);
+    EXPECT_FALSE(main.PlanEditor().State.ToolboxBaseboardEntry);
+    EXPECT_EQ(main.Railway().Baseboard().PointCount(), 0);
+    EXPECT_EQ(Control<QLabel>("L_LP1_dntr_")->text(), QString());
+    EXPECT_EQ(Control<QLabel>("L_LP2_dntr_")->text(), QString());
+    EXPECT_EQ(undo->shortcuts(), undoKeys) << "the main window's edit commands have their keys again";
+}
+
 // While points are entered in the toolbox, the plan view shows the outline open as it grows (no closing
 // edge), in the pen's black, over the outline as it was in grey; the finished outline is closed and blue.
 TEST_F(TToolboxWindowTest, AnOutlineEnteredInTheToolboxShowsOpenOverTheOldOneInGrey)

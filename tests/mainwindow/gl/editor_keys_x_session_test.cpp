@@ -14,6 +14,7 @@
 #include "editing/editor.h"
 #include "figures/fig_vcylinder.h"
 #include "foundation/settings_rec.h"
+#include "foundation/translation.h"
 #include "layout/railway.h"
 #include "layout/track_libraries.h"
 #include "mainwindow/ui/main_window.h"
@@ -168,6 +169,58 @@ TEST_F(TEditorKeysXSessionTest, EachKeyPressedOnTheKeyboardLeavesTheWindowRight)
         QApplication::processEvents();
         if (HasFatalFailure())
             return;
+    }
+}
+
+// Esc pressed on the keyboard on a figure drawn with a joint's height picked: a rubber figure (rectangle,
+// circle, horizontal cylinder, ramp) only ends its tool, so the key goes on to let the pick go; a polygon
+// in progress is dropped, which is all the key does, so the pick stays.
+TEST_F(TEditorKeysXSessionTest, EscOnAFigureInProgressWithAHeightPicked)
+{
+    if (const QString missing = XKeyboard::MissingKeyboard(); !missing.isEmpty())
+        GTEST_SKIP() << missing.toStdString();
+    struct TFigureRow {
+        const char *Name;
+        uint8_t Tool;
+        bool KeepsPick;
+    };
+    const TFigureRow rows[] = {
+        {"rectangle", TFigureToolNo::Rectangle, false},
+        {"circle (a standing cylinder)", TFigureToolNo::Circle, false},
+        {"horizontal cylinder", TFigureToolNo::HCylinder, false},
+        {"ramp", TFigureToolNo::Ramp, false},
+        {"polygon", TFigureToolNo::Polygon, true},
+    };
+    for (const TFigureRow &row : rows) {
+        SCOPED_TRACE(row.Name);
+        ResetSettings();
+        Start();
+        LayThreeStraights();
+        Menu("Edit1", "SelectAllTracks1");
+        PickRightFreeEnd();
+        if (HasFatalFailure())
+            return;
+        const TJunctionPoint picked = RightFreeEnd();
+        const int32_t figures = Plan().FigureCount();
+        TrackLibraries().ShowFiguresTab();
+        QApplication::processEvents();
+        EscOnFigureInProgress(row.Tool);
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(Main->PlanEditor().FigureTool(), TFigureToolNo::Cursor) << "the tool ended";
+        EXPECT_EQ(Plan().FigureCount(), figures) << "no figure was left";
+        if (row.KeepsPick) {
+            View()->repaint();
+            QApplication::processEvents();
+            const TJunctionPoint &target = Main->PlanEditor().State.HeightTarget;
+            EXPECT_EQ(target.Owner, picked.Owner) << "the picked joint stays";
+            EXPECT_EQ(View()->DrawState().HeightTarget.Owner, picked.Owner) << "and is drawn picked";
+        } else {
+            ExpectNoHeightPicked();
+            EXPECT_NE(Main->StatusText(-1), Translate(QStringLiteral("$SetHeight"))) << "the height prompt stays";
+        }
+        Program.reset();
+        QApplication::processEvents();
     }
 }
 
