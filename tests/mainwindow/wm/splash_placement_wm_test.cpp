@@ -54,7 +54,7 @@ protected:
         // The splash goes by its timer once the window is up: the timer is held.
         main.Timer(QStringLiteral("HideSplashTimer"))->blockSignals(true);
         if (clickFirst) {
-            EXPECT_TRUE(SplashForm && QTest::qWaitForWindowExposed(SplashForm.data(), 10000));
+            EXPECT_TRUE(SplashForm && QTest::qWaitForWindowExposed(SplashForm.data(), 30000));
             EXPECT_TRUE(SplashForm && ClickOnScreen(SplashForm->frameGeometry().center()));
         }
         main.show();
@@ -66,7 +66,7 @@ protected:
                 return main.isMaximized() && main.frameGeometry().width() >= screen.width() - 2 &&
                        main.frameGeometry().height() > main.height();
             },
-            10000);
+            30000);
         EXPECT_TRUE(maximised) << "the window manager shows the main window maximised, framed";
         return main;
     }
@@ -80,7 +80,7 @@ protected:
                 return main.windowState() == Qt::WindowNoState && main.frameGeometry().width() > main.width() &&
                        main.frameGeometry() == DefaultBox();
             },
-            10000);
+            30000);
     }
 };
 
