@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QFile>
@@ -18,6 +19,7 @@
 #include "foundation/settings_rec.h"
 #include "foundation/startup_state.h"
 #include "foundation/system_routines.h"
+#include "layout/plan_edit.h"
 #include "layout/plan_file_state.h"
 #include "layout/plan_writer.h"
 #include "layout/railway.h"
@@ -51,6 +53,25 @@ inline TRail *LayH0Straight(TForm_Main &main)
     return plan.GetRail(0);
 }
 
+/** Lays a 200 mm straight from the origin as one undo step, with its far end (x 200) the active free end. */
+inline void LayStraightEndingAt200(TRailway &plan, const TRailMetrics &metrics)
+{
+    plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", metrics, TJunctionPoint{}, 200, false));
+    plan.PushUndo();
+    TJunctionPoints ends;
+    plan.GetFreeEnds(TFreeEndFilter::All, ends);
+    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
+        if (std::abs(ends[size_t(i)].X - 200) < 0.01)
+            plan.SetCurrentFreePointIndex(i);
+}
+
+/** The plan view's pixel of a plan point (mm). */
+inline QPoint PlanPointPixel(const TForm_Main &main, double x, double y)
+{
+    const TPoint p = main.View().PlanToScreen(x, y);
+    return {p.X, p.Y};
+}
+
 /** A left click at a pixel of a widget, as the window system sends it. */
 inline void LeftClickAt(QWidget *widget, QPoint at)
 {
@@ -61,6 +82,25 @@ inline void LeftClickAt(QWidget *widget, QPoint at)
     QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(widget, &release);
     QApplication::processEvents();
+}
+
+/** Shows a 400 x 300 mm baseboard one zoom step out from the default view, selects it with a click on its
+ *  edge and picks its corner (400, 300) with another: the control-point panel then shows the corner. Returns
+ *  the panel's X box. */
+inline QLineEdit *PickBaseboardCorner(TForm_Main &main)
+{
+    {
+        TPlanEdit edit(main.Railway());
+        edit.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
+        edit.Commit(QStringLiteral("Baseboard"));
+    }
+    main.ResetView();
+    main.ZoomOut1Click();
+    main.PaintBox()->PlanChanged();
+    QApplication::processEvents();
+    LeftClickAt(main.PaintBox(), PlanPointPixel(main, 20, 300));
+    LeftClickAt(main.PaintBox(), PlanPointPixel(main, 400, 300));
+    return main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
 }
 
 /** Chooses an item of a menu as a user would: opens the menu, makes the item active and presses

@@ -82,17 +82,7 @@ protected:
         return main;
     }
     // A straight from (0, 0) to (200, 0) whose end is the current free joint.
-    static void StraightWithFreeEnd(TRailway &plan, const TRail &like)
-    {
-        TJunctionPoint a;
-        plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", like.Metrics, a, 200, false));
-        plan.PushUndo();
-        TJunctionPoints ends;
-        plan.GetFreeEnds(TFreeEndFilter::All, ends);
-        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-            if (std::abs(ends[size_t(i)].X - 200) < 0.01)
-                plan.SetCurrentFreePointIndex(i);
-    }
+    static void StraightWithFreeEnd(TRailway &plan, const TRail &like) { LayStraightEndingAt200(plan, like.Metrics); }
 };
 
 TEST_F(TGeneratorSessionTest, EasementBetweenAStraightAndACurve)

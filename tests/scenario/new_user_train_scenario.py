@@ -45,7 +45,7 @@ BACK_BUTTON, FORWARD_BUTTON = (94, -18), (94, -41)
 PRINT_BUTTONS = (90, 25, 155, 50)  # the print and print preview buttons of the tool bar
 THROTTLE_TOP = 100
 # The H0 palette's part buttons (in library order) and the vehicle buttons of the mode's library panel.
-PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 110, 50
+PALETTE_X, PALETTE_FIRST_Y, PALETTE_PITCH = 75, 108, 46
 CURVE_R1 = 8
 BIN = 0.2  # degrees of the circle told apart when vehicles are looked for
 MARK_GREY, MARK_RED = b'\x40\x40\x40', b'\xff\x00\x00'  # the free coupler ends' triangles

@@ -258,18 +258,7 @@ TEST_F(TCommandKeysSessionTest, EachKeyDrawsWhatItsMenuDraws)
     SCOPED_TRACE("the control-point panel's X box has the keys");
     TRailway &plan = main.Railway();
     plan.Clear();
-    {
-        TPlanEdit edit(plan);
-        edit.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-        edit.Commit(QStringLiteral("Baseboard"));
-    }
-    main.ResetView();
-    main.ZoomOut1Click();
-    main.PaintBox()->PlanChanged();
-    QApplication::processEvents();
-    LeftClickAt(main.PaintBox(), PixelOf(main, 20, 300));
-    LeftClickAt(main.PaintBox(), PixelOf(main, 400, 300));
-    auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+    QLineEdit *boxX = PickBaseboardCorner(main);
     ASSERT_TRUE(boxX && boxX->isVisible());
     const QString corner = boxX->text();
     const QImage view = Shown(main);

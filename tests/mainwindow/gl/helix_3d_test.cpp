@@ -53,13 +53,7 @@ TEST_F(THelix3DTest, TheLowerTurnOfAHelixStaysOpenInTheViewer)
             curve = part.get();
     ASSERT_NE(curve, nullptr);
     TRailway &plan = main.Railway();
-    plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", curve->Metrics, TJunctionPoint{}, 200, false));
-    plan.PushUndo();
-    TJunctionPoints ends;
-    plan.GetFreeEnds(TFreeEndFilter::All, ends);
-    for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-        if (std::abs(ends[size_t(i)].X - 200) < 0.01)
-            plan.SetCurrentFreePointIndex(i);
+    CommandsTest::LayStraightEndingAt200(plan, curve->Metrics);
 
     // Two turns climbing 120 mm, with arch supports.
     TForm_Helix *helix = HelixDialog(main);

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QKeyCombination>
 #include <QKeyEvent>
+#include <QPoint>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -78,6 +79,16 @@ inline QString XKeyName(QKeyCombination keys)
         parts << QStringLiteral("alt");
     parts << name;
     return parts.join(QLatin1Char('+'));
+}
+
+/** Clicks the left mouse button `count` times at a point of the screen through the X server, as a user
+ *  does: the window manager sees the click (a click on a window that is not active makes it active). */
+inline bool ClickOnScreen(QPoint at, int count = 1)
+{
+    return QProcess::execute(QStringLiteral("xdotool"),
+                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
+                              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}) == 0;
 }
 
 /** Notes whether a key other than a modifier was pressed and released in one window, and whether the

@@ -39,13 +39,14 @@ protected:
         QComboBox *box = SizeBox();
         ASSERT_NE(box, nullptr);
         ASSERT_TRUE(box->isVisible()) << "the text tool bar shows";
-        // The click gives the keys to the box only in the active window.
-        if (!Main->isActiveWindow()) {
-            Main->activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(Main, 30000));
-        }
-        QTest::mouseClick(box->lineEdit(), Qt::LeftButton);
-        ASSERT_TRUE(QTest::qWaitFor([box] { return box->hasFocus(); }, 30000)) << "the size box has the keys";
+        // A click on the box, as a user makes it: the window manager makes the window active, the box takes
+        // the keys.
+        QLineEdit *line = box->lineEdit();
+        ASSERT_TRUE(XKeyboard::ClickOnScreen(line->mapToGlobal(line->rect().center())));
+        const bool focused = QTest::qWaitFor([box] { return box->hasFocus(); }, 30000);
+        const QWidget *active = QApplication::activeWindow();
+        ASSERT_TRUE(focused) << "the size box has the keys, not " << FocusName() << "; the active window is "
+                             << (active ? active->objectName().toStdString() : std::string("none"));
         QTest::keyClick(box, Qt::Key_End);
         QTest::keyClick(box, Qt::Key_Home, Qt::ShiftModifier);
         QTest::keyClicks(box, digits);
@@ -83,6 +84,12 @@ TEST_F(TFontSizeKeysWmTest, ASizeTypedAndEnteredIsApplied)
     const auto run = [this](const TRow &row) {
         Program.reset();
         Main = &StartProgram(QSize(1280, 900));
+        // The window manager shows the window where it places it before a click can find it there.
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(Main, 30000));
+        if (!QTest::qWaitForWindowActive(Main, 5000)) {
+            Main->activateWindow();
+            static_cast<void>(QTest::qWaitForWindowActive(Main, 30000));
+        }
         TRailway &plan = Main->Railway();
         const QString size = QString::number(row.Size);
         if (!row.BoxOpen) {

@@ -161,19 +161,7 @@ TEST_F(TKeypadEnterTest, EitherEnterInTheControlPointBoxMovesTheCorner)
     } keys[] = {{"Return", QKeyCombination(Qt::Key_Return)}, {"keypad Enter", Qt::KeypadModifier | Qt::Key_Enter}};
     for (const auto &k : keys) {
         SCOPED_TRACE(k.Name);
-        {
-            TPlanEdit edit(plan);
-            edit.Baseboard().SetPoints({{0, 0}, {400, 0}, {400, 300}, {0, 300}});
-            edit.Commit(QStringLiteral("Baseboard"));
-        }
-        main.ResetView();
-        main.ZoomOut1Click();
-        main.PaintBox()->PlanChanged();
-        QApplication::processEvents();
-        // The baseboard is selected with a click on its edge, then its corner picked.
-        LeftClickAt(main.PaintBox(), PixelOf(main, 20, 300));
-        LeftClickAt(main.PaintBox(), PixelOf(main, 400, 300));
-        auto *boxX = main.findChild<QLineEdit *>(QStringLiteral("E_X_dntr_"));
+        QLineEdit *boxX = PickBaseboardCorner(main);
         ASSERT_TRUE(boxX && boxX->isVisible());
         ASSERT_TRUE(XKeyboard::PressOnKeyboard(main, boxX, k.Keys, [boxX] {
             boxX->setText(QStringLiteral("350"));

@@ -71,14 +71,8 @@ public:
         const TRailMetrics metrics = TrackLibraries().LibraryParts.empty()
                                          ? TRailMetrics{}
                                          : TrackLibraries().LibraryParts.front()->Metrics;
-        plan.AddRail(std::make_unique<TStraightRail>("Straight", "S", metrics, TJunctionPoint{}, 200, false));
         plan.AddFigure(std::make_unique<TFigVCylinder>(400, 100, clGreen, 60.0f), true);
-        plan.PushUndo();
-        TJunctionPoints ends;
-        plan.GetFreeEnds(TFreeEndFilter::All, ends);
-        for (int32_t i = 0; i < int32_t(ends.size()); ++i)
-            if (std::abs(ends[size_t(i)].X - 200) < 0.01)
-                plan.SetCurrentFreePointIndex(i);
+        LayStraightEndingAt200(plan, metrics);
         Select();
         main.ResetView();
         main.PaintBox()->PlanChanged();

@@ -13,6 +13,7 @@
 #include <QTimer>
 
 #include "foundation/window_routines.h"
+#include "tests/mainwindow/gl/x_keyboard.h"
 #include "mainwindow/ui/main_window.h"
 #include "mainwindow/ui/splash_window.h"
 #include "mainwindow/window_placement_rec.h"
@@ -23,13 +24,6 @@ namespace SplashPlacementWmTest {
 using namespace CommandsTest;
 
 /** Moves the X server's pointer to a screen point and clicks the left button `count` times. */
-bool ClickOnScreen(QPoint at, int count = 1)
-{
-    return QProcess::execute(QStringLiteral("xdotool"),
-                             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
-                              QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
-                              QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}) == 0;
-}
 
 class TSplashPlacementWmTest : public TEnglishSessionTest {
 protected:
@@ -55,7 +49,7 @@ protected:
         main.Timer(QStringLiteral("HideSplashTimer"))->blockSignals(true);
         if (clickFirst) {
             EXPECT_TRUE(SplashForm && QTest::qWaitForWindowExposed(SplashForm.data(), 30000));
-            EXPECT_TRUE(SplashForm && ClickOnScreen(SplashForm->frameGeometry().center()));
+            EXPECT_TRUE(SplashForm && XKeyboard::ClickOnScreen(SplashForm->frameGeometry().center()));
         }
         main.show();
         if (clickFirst)
@@ -125,7 +119,7 @@ TEST_F(TSplashPlacementWmTest, AClickOnTheSplashCentresTheMainWindowAtTwoThirdsO
             ASSERT_TRUE(SplashForm && SplashForm->isVisible());
             SplashForm->raise();
             QApplication::processEvents();
-            ASSERT_TRUE(ClickOnScreen(SplashForm->frameGeometry().center()));
+            ASSERT_TRUE(XKeyboard::ClickOnScreen(SplashForm->frameGeometry().center()));
         }
         EXPECT_TRUE(WaitForDefaultBox(main))
             << "the main window's outer box is " << main.frameGeometry().x() << ", " << main.frameGeometry().y()
@@ -156,7 +150,7 @@ TEST_F(TSplashPlacementWmTest, LeavingTheMaximisedStateOfAFirstStartGivesTheDefa
     const QRect frame = main.frameGeometry();
     const int caption = main.geometry().top() - frame.top();
     ASSERT_GT(caption, 4) << "the window manager gave the window a title bar";
-    ASSERT_TRUE(ClickOnScreen(QPoint(frame.center().x(), frame.top() + caption / 2), 2));
+    ASSERT_TRUE(XKeyboard::ClickOnScreen(QPoint(frame.center().x(), frame.top() + caption / 2), 2));
     EXPECT_TRUE(WaitForDefaultBox(main))
         << "the main window's outer box is " << main.frameGeometry().x() << ", " << main.frameGeometry().y() << ", "
         << main.frameGeometry().width() << " x " << main.frameGeometry().height() << ", state "
