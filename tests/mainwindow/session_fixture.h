@@ -109,9 +109,10 @@ protected:
     }
     /** Starts the program's windows and shows the main window, at `size` when one is given; `windows` are
      *  the other windows start-up makes (none: only the main window). */
-    TForm_Main &StartProgram(QSize size = QSize(), const std::vector<TStartupWindowDef> &windows = {})
+    TForm_Main &StartProgram(QSize size = QSize(), const std::vector<TStartupWindowDef> &windows = {},
+                             const QStringList &arguments = {})
     {
-        Program = CreateProgramWindows(ParseCommandLine({}), false, windows);
+        Program = CreateProgramWindows(ParseCommandLine(arguments), false, windows);
         TForm_Main &main = *Program->MainWindow;
         main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
         TCommandWiring *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));

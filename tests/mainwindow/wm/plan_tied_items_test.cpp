@@ -134,17 +134,7 @@ protected:
     /** Starts the program as a file manager starts it with a plan, and waits until the plan is open. */
     TForm_Main &StartWith(const QString &fileName)
     {
-        Program = CreateProgramWindows(ParseCommandLine({fileName}), false, {});
-        TForm_Main &main = *Program->MainWindow;
-        main.LibraryFolder = QStringLiteral(KAVRO_PROGRAM_DIR) + QStringLiteral("/Lib/");
-        auto *wiring = main.findChild<TCommandWiring *>(QStringLiteral("CommandWiring"));
-        EXPECT_NE(wiring, nullptr);
-        if (wiring) {
-            wiring->OpenFileNameProvider = [this] { return Host.AskOpenFileName(); };
-            wiring->SaveFileNameProvider = [this](const QString &initial) { return Host.AskSaveFileName(initial); };
-        }
-        main.resize(1200, 800);
-        main.show();
+        TForm_Main &main = StartProgram(QSize(1200, 800), {}, {fileName});
         QTimer *open = main.Timer(QStringLiteral("OpenTimer"));
         EXPECT_TRUE(QTest::qWaitFor([&] { return !open->isActive() && open->property("Tag").toInt() == 0; }, 60000))
             << "the plan named on the command line did not open";
