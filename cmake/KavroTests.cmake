@@ -1,5 +1,6 @@
 # One GoogleTest executable per folder (tests/<folder>/*.cpp), labelled with the folder name,
-# one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>_gl", and one for tests
+# one more per folder for OpenGL tests (tests/<folder>/gl/*.cpp) labelled "<folder>_gl", each on an X server
+# of its own (scripts/with_window_manager.sh --bare), and one for tests
 # under a window manager (tests/<folder>/wm/*.cpp) labelled "<folder>_gl_wm": each of those runs on an X
 # server of its own that openbox manages (scripts/with_window_manager.sh).
 find_package(GTest REQUIRED)
@@ -49,7 +50,9 @@ foreach(folder IN ITEMS platform ${KAVRO_FOLDERS})
   endif()
   file(GLOB gl_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/gl/*.cpp)
   if(gl_sources)
-    kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb)
+    # Each OpenGL test has an X server of its own: no other test's window takes its keys or its place.
+    kavro_test_target(${folder}_gl_tests ${folder} "${gl_sources}" "${folder}_gl" xcb
+      "${CMAKE_SOURCE_DIR}/scripts/with_window_manager.sh;--bare")
   endif()
   file(GLOB wm_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/wm/*.cpp)
   if(wm_sources)

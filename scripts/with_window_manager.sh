@@ -1,14 +1,24 @@
 #!/usr/bin/env bash
 # Runs a test program on an X server of its own (Xvfb, 1600 x 1000) whose windows openbox manages, as on a
-# user's desktop: activation after a box, stacking and placement are then the window manager's. Listing a
-# test program's tests needs no display. Without Xvfb or openbox the test says it is skipped.
-#   with_window_manager.sh <program> [arguments...]
+# user's desktop: activation after a box, stacking and placement are then the window manager's. With --bare
+# the server (1920 x 1080) has no window manager: the program's windows and keys are still its own, never
+# taken by another test's windows. Listing a test program's tests needs no display. Without Xvfb or
+# openbox the test says it is skipped.
+#   with_window_manager.sh [--bare] <program> [arguments...]
 set -uo pipefail
+
+bare=false
+screen=1600x1000x24
+if [ "${1:-}" = --bare ]; then
+  bare=true
+  screen=1920x1080x24
+  shift
+fi
 
 for arg in "$@"; do
   case "$arg" in --gtest_list_tests*) exec "$@" ;; esac
 done
-if ! command -v Xvfb >/dev/null || ! command -v openbox >/dev/null || ! command -v xdotool >/dev/null; then
+if ! command -v Xvfb >/dev/null || { ! $bare && { ! command -v openbox >/dev/null || ! command -v xdotool >/dev/null; }; }; then
   echo "[  SKIPPED ] Xvfb, openbox or xdotool is missing (scripts/kavro.sh installs them)"
   exit 0
 fi
@@ -23,7 +33,7 @@ cleanup() {
 trap cleanup EXIT
 
 # The server picks a free display itself and writes its number once it accepts clients.
-Xvfb -displayfd 3 -screen 0 1600x1000x24 -nolisten tcp -auth /dev/null 3>"$scratch/display" \
+Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth /dev/null 3>"$scratch/display" \
   >/dev/null 2>"$scratch/xvfb.log" &
 x_pid=$!
 for _ in $(seq 1 300); do
@@ -38,6 +48,12 @@ if ! [ -s "$scratch/display" ]; then
 fi
 export DISPLAY=":$(tr -d '\n' <"$scratch/display")"
 unset XAUTHORITY
+
+if $bare; then
+  "$@"
+  status=$?
+  exit "$status"
+fi
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm_pid=$!

@@ -12,6 +12,7 @@
 #include <QMimeData>
 #include <QTest>
 
+#include "tests/mainwindow/gl/x_keyboard.h"
 #include "figures/fig_text.h"
 #include "layout/plan_envelope.h"
 #include "layout/plan_reader.h"
@@ -41,8 +42,7 @@ protected:
     /** Ctrl+T on the plan view and a click on the plan: the label box opens there. */
     static TInplaceTextBox *OpenLabelBox(TForm_Main &main)
     {
-        main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
+        EXPECT_TRUE(XKeyboard::MakeActive(main, 60000));
         main.PaintBox()->setFocus();
         QTest::keyClick(main.windowHandle(), Qt::Key_T, Qt::ControlModifier);
         QTest::mouseClick(main.PaintBox(), Qt::LeftButton, Qt::NoModifier, QPoint(400, 300));
@@ -150,8 +150,7 @@ protected:
                 return;
             // On a desktop shared with other programs one of them may have taken the keys meanwhile: the
             // user's Ctrl+S goes to the window they work in.
-            main.activateWindow();
-            ASSERT_TRUE(QTest::qWaitForWindowActive(&main, 60000));
+            ASSERT_TRUE(XKeyboard::MakeActive(main, 60000));
             QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
             QApplication::processEvents();
             QFile file(PathOf(QStringLiteral("labels.olph")));

@@ -13,6 +13,7 @@
 #include <QKeyCombination>
 #include <QKeyEvent>
 #include <QPoint>
+#include <QRect>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QString>
@@ -89,6 +90,34 @@ inline bool ClickOnScreen(QPoint at, int count = 1)
                              {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
                               QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),
                               QStringLiteral("--delay"), QStringLiteral("80"), QStringLiteral("1")}) == 0;
+}
+
+/** Makes `window` the active window itself, asking again each second while another window (another
+ *  program's, or a tool window of its own, which Qt counts as active with it) holds the keyboard; returns
+ *  whether it became active within `ms` milliseconds. A window manager may refuse a program's own request
+ *  (it keeps the keyboard where the user last worked): the window's title bar is then clicked, as a user
+ *  does. */
+inline bool MakeActive(QWidget &window, int ms = 30000)
+{
+    const QDeadlineTimer limit(ms);
+    while (QApplication::activeWindow() != &window) {
+        if (limit.hasExpired())
+            return false;
+        window.raise();
+        window.activateWindow();
+        QDeadlineTimer again(1000);
+        while (QApplication::activeWindow() != &window && !again.hasExpired())
+            QTest::qWait(10);
+        const QRect frame = window.frameGeometry();
+        const QRect inner = window.geometry();
+        if (QApplication::activeWindow() != &window && inner.top() - frame.top() > 4) {
+            ClickOnScreen(QPoint(frame.center().x(), (frame.top() + inner.top()) / 2));
+            again = QDeadlineTimer(1000);
+            while (QApplication::activeWindow() != &window && !again.hasExpired())
+                QTest::qWait(10);
+        }
+    }
+    return true;
 }
 
 /** Notes whether a key other than a modifier was pressed and released in one window, and whether the

@@ -41,9 +41,7 @@ protected:
      *  modal window they opened (closed again at once); empty when none opened. */
     static QString ModalOpenedBy(TForm_Main &main, QWidget *focus, QKeyCombination keys)
     {
-        main.raise();
-        main.activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(&main, 30000));
+        EXPECT_TRUE(XKeyboard::MakeActive(main));
         // The window manager may hand the activation over once more after the window became active.
         EXPECT_TRUE(QTest::qWaitFor(
             [focus] {
