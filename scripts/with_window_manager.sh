@@ -36,7 +36,8 @@ trap cleanup EXIT
 Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -auth /dev/null 3>"$scratch/display" \
   >/dev/null 2>"$scratch/xvfb.log" &
 x_pid=$!
-for _ in $(seq 1 300); do
+x_deadline=$((SECONDS + 60))
+while [ "$SECONDS" -lt "$x_deadline" ]; do
   [ -s "$scratch/display" ] && break
   kill -0 "$x_pid" 2>/dev/null || break
   sleep 0.05
@@ -55,16 +56,31 @@ if $bare; then
   exit "$status"
 fi
 
-openbox --sm-disable >/dev/null 2>&1 &
-wm_pid=$!
-# openbox manages windows once it keeps its desktops.
-for _ in $(seq 1 400); do
+# openbox manages windows once it keeps its desktops. On a busy machine that may take long: the wait goes
+# by the clock, and an openbox that ended before it was ready is started once more.
+managing() {
+  local desktops
   desktops=$(xdotool get_num_desktops 2>/dev/null || true)
-  [ -n "$desktops" ] && [ "$desktops" != 0 ] && break
-  kill -0 "$wm_pid" 2>/dev/null || break
-  sleep 0.05
+  [ -n "$desktops" ] && [ "$desktops" != 0 ]
+}
+ready=false
+for attempt in 1 2; do
+  openbox --sm-disable >/dev/null 2>&1 &
+  wm_pid=$!
+  deadline=$((SECONDS + 60))
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    if managing; then
+      ready=true
+      break
+    fi
+    kill -0 "$wm_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  $ready && break
+  kill "$wm_pid" 2>/dev/null
+  wait "$wm_pid" 2>/dev/null
 done
-if [ -z "${desktops:-}" ] || [ "$desktops" = 0 ]; then
+if ! $ready; then
   echo "the window manager did not start" >&2
   exit 1
 fi
